@@ -73,6 +73,10 @@ std::optional<OdbcServerConfig> ClientOdbcServer(const QString& server)
     const QVariant host = ini.value(QStringLiteral("Server"));
     if (host.typeId() == QMetaType::QStringList)
         c.host = host.toStringList().join(QLatin1Char(','));
+    c.caFile = ini.value(QStringLiteral("CAFile")).toString().trimmed();
+    const QString trust = ini.value(QStringLiteral("TrustServerCertificate")).toString().trimmed().toLower();
+    c.trustServerCertificate = trust == QLatin1String("yes") || trust == QLatin1String("true") || trust == QLatin1String("1");
+    c.configFile = path;
     const QString dialect = ini.value(QStringLiteral("Dialect")).toString().trimmed();
     if (dialect.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
         c.dialect = OdbcServerConfig::Dialect::SqliteFiles;
@@ -97,6 +101,14 @@ void WriteClientOdbcServer(const QString& server, const OdbcServerConfig& config
     ini.setValue(QStringLiteral("Server"), config.host.isEmpty() ? server.trimmed() : config.host);
     if (!config.options.isEmpty())
         ini.setValue(QStringLiteral("Options"), config.options);
+    if (!config.caFile.isEmpty())
+        ini.setValue(QStringLiteral("CAFile"), config.caFile);
+    else
+        ini.remove(QStringLiteral("CAFile"));
+    if (config.trustServerCertificate)
+        ini.setValue(QStringLiteral("TrustServerCertificate"), QStringLiteral("yes"));
+    else
+        ini.remove(QStringLiteral("TrustServerCertificate"));
     if (config.dialect == OdbcServerConfig::Dialect::SqliteFiles) {
         ini.setValue(QStringLiteral("Dialect"), QStringLiteral("SQLite"));
         ini.setValue(QStringLiteral("Files"), config.filesServer);

@@ -10,6 +10,10 @@
 //   Server=sqlhost\ERP                  "host", "host\instance" or "host,port";
 //                                       the server's own name when left out
 //   Options=TDS_Version=7.4;Encryption=require  more connection-string pairs
+//                                       (encryption is on unless they turn it off)
+//   CAFile=/etc/ssl/certs/erp-ca.pem    the authorities the server's TLS certificate
+//                                       is checked against (else the system's)
+//   TrustServerCertificate=yes          a trial's server: its certificate unchecked
 //   Dialect=SqlServer                   or SQLite: the SQLite ODBC driver on the
 //   Files=DEMO                          files of the embedded server Files names
 

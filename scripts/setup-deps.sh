@@ -6,7 +6,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-tools-dev qt6-tools-dev-tools libqt6help6
       libsqlite3-dev sqlite3 libxlsxwriter-dev zlib1g-dev
       libgtest-dev googletest fonts-dejavu-core unzip
-      unixodbc unixodbc-dev tdsodbc libsqliteodbc locales)
+      unixodbc unixodbc-dev tdsodbc libsqliteodbc locales
+      libssl-dev openssl)
 # The T-SQL grammar the tests parse the SQL Server scripts with: an npm package
 # installed beside its check (tests/tsql-grammar); node and npm from Debian when
 # the machine has none.

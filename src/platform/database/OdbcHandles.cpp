@@ -16,6 +16,7 @@ namespace {
 const QString kSource = QStringLiteral("BrandleDatabase");
 
 thread_local Diagnostic t_last;
+thread_local std::vector<Diagnostic> t_records;
 
 // The process's one ODBC environment, version 3.
 SQLHENV Environment()
@@ -53,6 +54,7 @@ void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h)
 }  // namespace
 
 const Diagnostic& LastDiagnostic() { return t_last; }
+const std::vector<Diagnostic>& LastDiagnosticRecords() { return t_records; }
 void SetLastDiagnostic(const Diagnostic& d) { t_last = d; }
 
 QString StripVendorTags(const QString& message)
@@ -93,6 +95,7 @@ void Fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback)
     if (d.message.isEmpty())
         d.message = fallback.isEmpty() ? QStringLiteral("The ODBC call failed.") : fallback;
     t_last = d;
+    t_records = std::move(records);
     throw AppError(kDatabaseErrorNumber, d.message, kSource);
 }
 

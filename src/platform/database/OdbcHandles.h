@@ -22,6 +22,8 @@ struct Diagnostic {
     QString message;
 };
 const Diagnostic& LastDiagnostic();
+// Every record of the last failure on this thread, in the driver's order.
+const std::vector<Diagnostic>& LastDiagnosticRecords();
 // Hands a failure's diagnostic to the thread the failure is reported on.
 void SetLastDiagnostic(const Diagnostic& d);
 

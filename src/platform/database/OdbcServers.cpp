@@ -1,9 +1,11 @@
 #include "platform/database/OdbcServers.h"
 
 #include "base/AppError.h"
+#include "base/ProgramDefinition.h"
 #include "base/SqlText.h"
 #include "platform/database/BrandleCursor.h"
 #include "platform/database/BrandleDatabase.h"
+#include "platform/database/FreeTdsSettings.h"
 #include "platform/database/OdbcTsqlReading.h"
 
 #include <QMutex>
@@ -237,49 +239,60 @@ QString SqlServerConnectionString(const OdbcServerConfig& config, const QString&
     const auto quote = [&](const QString& value, const QString& what) {
         return freeTds ? FreeTdsValue(value, what) : OdbcQuoteValue(value);
     };
-    QString host = config.host.trimmed();
-    QString port;
-    const int comma = host.indexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        port = host.mid(comma + 1).trimmed();
-        host = host.left(comma).trimmed();
-    }
-    QString s = QStringLiteral("Driver=") + OdbcQuoteValue(config.driver) + QStringLiteral(";Server=");
+    QString s = QStringLiteral("Driver=") + OdbcQuoteValue(config.driver) + QLatin1Char(';');
     if (freeTds) {
-        s += quote(host, QStringLiteral("server name")) + QLatin1Char(';');
-        if (!port.isEmpty())
-            s += QStringLiteral("Port=") + quote(port, QStringLiteral("port")) + QLatin1Char(';');
+        s += QStringLiteral("Servername=") + FreeTdsSectionOf(config).name + QLatin1Char(';');
     } else {
-        s += quote(port.isEmpty() ? host : host + QLatin1Char(',') + port, QString()) + QLatin1Char(';');
+        if (!config.caFile.trimmed().isEmpty())
+            throw AppError(kDatabaseErrorNumber,
+                           QStringLiteral("The driver '%1' checks a server's certificate against the system's trusted "
+                                          "authorities only: add the authority to them (update-ca-certificates) and "
+                                          "leave out CAFile in the client configuration.")
+                               .arg(config.driver),
+                           QStringLiteral("BrandleDatabase"));
+        const SqlServerAddress address = ParseSqlServerAddress(config.host);
+        const QString host = !address.instance.isEmpty() ? address.host + QLatin1Char('\\') + address.instance
+                             : config.host.contains(QLatin1Char(',')) ? address.host + QLatin1Char(',') + address.port
+                                                                       : address.host;
+        s += QStringLiteral("Server=") + quote(host, QString()) + QLatin1Char(';');
     }
     s += QStringLiteral("Database=") + quote(database.trimmed(), QStringLiteral("database name")) +
          QStringLiteral(";UID=") + quote(login, QStringLiteral("login name")) + QStringLiteral(";PWD=") +
          quote(password, QStringLiteral("password of login '%1'").arg(login)) + QLatin1Char(';');
-    // The options, with the encryption keyword the family reads.
-    const QString wrong = freeTds ? QStringLiteral("Encrypt") : QStringLiteral("Encryption");
-    const QString right = freeTds ? QStringLiteral("Encryption") : QStringLiteral("Encrypt");
+    // The program by its name, so that a DBA can tell its sessions apart.
+    s += QStringLiteral("APP=") + QString::fromLatin1(Program().productName) + QLatin1Char(';');
+    if (freeTds) {
+        // encryption is the section's
+        for (const QString& option : OptionsWithoutEncryption(config.options).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString key = option.section(QLatin1Char('='), 0, 0).trimmed();
+            if (!key.isEmpty())
+                s += key + QLatin1Char('=') + option.section(QLatin1Char('='), 1).trimmed() + QLatin1Char(';');
+        }
+        return s;
+    }
+    // Microsoft's drivers: Encrypt=, in their words; on unless the options say otherwise.
+    bool encryptGiven = false;
     for (const QString& option : config.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         QString key = option.section(QLatin1Char('='), 0, 0).trimmed();
         QString value = option.section(QLatin1Char('='), 1).trimmed();
         if (key.isEmpty())
             continue;
-        if (key.compare(wrong, Qt::CaseInsensitive) == 0) {
-            key = right;
+        if (key.compare(QLatin1String("Encryption"), Qt::CaseInsensitive) == 0 ||
+            key.compare(QLatin1String("Encrypt"), Qt::CaseInsensitive) == 0) {
+            key = QStringLiteral("Encrypt");
+            encryptGiven = true;
             // FreeTDS: off / request / require; Microsoft's: no / yes / strict
-            static const QStringList freeTdsValues = {QStringLiteral("off"), QStringLiteral("require"),
-                                                      QStringLiteral("strict")};
-            static const QStringList microsoftValues = {QStringLiteral("no"), QStringLiteral("yes"),
-                                                        QStringLiteral("strict")};
-            const QStringList& from = freeTds ? microsoftValues : freeTdsValues;
-            const QStringList& to = freeTds ? freeTdsValues : microsoftValues;
-            const qsizetype at = from.indexOf(value.toLower());
-            if (at >= 0)
-                value = to[at];
-            else if (!freeTds && value.compare(QLatin1String("request"), Qt::CaseInsensitive) == 0)
-                value = QStringLiteral("yes");
+            const QString word = FreeTdsEncryptionWord(value);
+            value = word == QLatin1String("off")      ? QStringLiteral("no")
+                    : word == QLatin1String("strict") ? QStringLiteral("strict")
+                                                      : QStringLiteral("yes");
         }
         s += key + QLatin1Char('=') + value + QLatin1Char(';');
     }
+    if (!encryptGiven)
+        s += QStringLiteral("Encrypt=yes;");
+    if (config.trustServerCertificate)
+        s += QStringLiteral("TrustServerCertificate=yes;");
     return s;
 }
 

@@ -27,6 +27,14 @@ struct OdbcServerConfig {
     QString host;
     // More "key=value;" pairs appended to the connection string (TDS_Version, Encrypt ...).
     QString options;
+    // TLS: the certificate authorities (a PEM file) a SQL Server's certificate is
+    // checked against; "" for the system's trusted ones (or the CA file the site's
+    // freetds.conf sets). trustServerCertificate: a trial's server whose
+    // certificate is not checked at all.
+    QString caFile;
+    bool trustServerCertificate = false;
+    // The client configuration file these settings come from, for messages.
+    QString configFile;
     // SqliteFiles: the embedded server whose database files the driver opens.
     QString filesServer;
 };
@@ -45,11 +53,15 @@ QString OdbcQuoteValue(const QString& value);
 // port after the host ("host,port"), ignore Port=, and take Encrypt=.
 enum class OdbcDriverFamily { FreeTds, Microsoft };
 OdbcDriverFamily DriverFamily(const QString& driver);
-// The connection string for a SQL Server, as the config's driver family reads it:
-// Driver, Server (with the port of "host,port" where that family wants it;
-// "host\instance" as it is), Database, UID, PWD, then the options (Encrypt= and
-// Encryption= written as that family's keyword). A value FreeTDS cannot be given
-// (a "}" where braces are needed) fails with a message that says so.
+// The connection string for a SQL Server, as the config's driver family reads it.
+// FreeTDS: Servername= names the section of the program's freetds.conf that holds
+// the server's host, port or instance and TLS settings (FreeTdsSettings.h), then
+// Database, UID, PWD, APP and the options without their encryption (which the
+// section has). Microsoft's drivers: Server (the port of "host,port" after the
+// host, "host\instance" as it is), Database, UID, PWD, APP, the options (Encrypt=
+// and Encryption= written as Encrypt), Encrypt=yes unless the options say
+// otherwise, and TrustServerCertificate=yes for a trial's server. A value FreeTDS
+// cannot be given (a "}" where braces are needed) fails with a message that says so.
 QString SqlServerConnectionString(const OdbcServerConfig& config, const QString& database, const QString& login,
                                   const QString& password);
 

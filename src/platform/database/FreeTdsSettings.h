@@ -1,0 +1,61 @@
+#pragma once
+// What the FreeTDS driver is told outside its connection string. Given Server=,
+// FreeTDS reads no freetds.conf at all, and its connection string has no key for
+// the certificate authorities that TLS checks a server's certificate against:
+// without them it accepts any certificate and sends the logon. So each SQL
+// Server the program reaches through FreeTDS gets a section of a freetds.conf of
+// the process's own (its host, its port or instance, encryption, the CA file
+// and the host-name check), which the connection string names by Servername=.
+// That file begins with the [global] settings of the site's own freetds.conf,
+// so what the site sets there still holds; FREETDSCONF points FreeTDS at it.
+
+#include "platform/database/OdbcServers.h"
+
+#include <QString>
+
+// The host of a configured server name and how its port is found: "host" on
+// 1433, "host,port" on that port, "host\instance" through the server's browser
+// service.
+struct SqlServerAddress {
+    QString host;
+    QString port;      // "" for an instance
+    QString instance;  // "" unless "host\instance"
+};
+SqlServerAddress ParseSqlServerAddress(const QString& configured);
+inline constexpr int kSqlServerDefaultPort = 1433;
+
+// FreeTDS's word (off, request, require, strict) for an encryption setting in
+// either family's words (no, yes, strict ...).
+QString FreeTdsEncryptionWord(const QString& value);
+// The FreeTDS encryption of the config's options (Encryption= or Encrypt=, in
+// either family's words): require unless they say otherwise.
+QString FreeTdsEncryption(const OdbcServerConfig& config);
+// The options without their encryption pair (FreeTDS takes it from the section).
+QString OptionsWithoutEncryption(const QString& options);
+
+// The section FreeTDS reads for a server: its name (for Servername=) and its
+// text. The CA file is the config's; without one the site's [global] CA file
+// holds where it sets one, else the system's trusted authorities ("system"). The
+// host name is checked against the certificate. A trial's server
+// (trustServerCertificate) gets no CA file and no host-name check. A value that
+// freetds.conf cannot hold (a ";", "#", "[" or "]", a line break) fails with a
+// message that says so.
+struct FreeTdsSection {
+    QString name;
+    QString text;
+};
+FreeTdsSection FreeTdsSectionOf(const OdbcServerConfig& config);
+
+// Makes the process's freetds.conf hold the config's section (written whole,
+// in a folder of the user's alone) and FreeTDS read that file; the section's
+// name for Servername=.
+QString UseFreeTdsSection(const OdbcServerConfig& config);
+// The process's freetds.conf ("" until the first UseFreeTdsSection).
+QString FreeTdsSettingsFile();
+
+// The site's own freetds.conf whose [global] settings the process's file begins
+// with: by default the first readable one of FreeTDS's own search
+// ($FREETDSCONF as the process found it, $FREETDS/etc/freetds.conf,
+// ~/.freetds.conf, /etc/freetds/freetds.conf). Tests name another ("" for none).
+void SetFreeTdsSiteFile(const QString& path);
+void ResetFreeTdsSiteFile();

@@ -1,0 +1,166 @@
+// What the real FreeTDS driver (tdsodbc) does with the settings the program
+// gives it, against loopback stand-ins these tests start and stop: which port a
+// configured server name reaches, and whether TLS checks the server before the
+// logon is sent.
+
+#include "ErrorOf.h"
+#include "platform/database/FreeTdsSettings.h"
+#include "platform/database/OdbcBackend.h"
+#include "platform/database/TdsStandIn.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A logon through FreeTDS to the configured server; the stand-ins never answer
+// one, so it always fails: the error it fails with.
+AppError LogOn(const OdbcServerConfig& config)
+{
+    return ErrorOf([&] {
+        OdbcBackend::openSqlServer(config, QStringLiteral("SQLTEST"), QStringLiteral("Pelmora"),
+                                   QStringLiteral("coexecutive"), QStringLiteral("secret"));
+    });
+}
+
+OdbcServerConfig FreeTds(const QString& host)
+{
+    OdbcServerConfig config;
+    config.driver = QStringLiteral("FreeTDS");
+    config.host = host;
+    config.options = QStringLiteral("TDS_Version=7.4");
+    return config;
+}
+
+// The site's freetds.conf of a test: a file of its own, or none.
+struct SiteFile {
+    explicit SiteFile(const QString& path) { SetFreeTdsSiteFile(path); }
+    ~SiteFile() { ResetFreeTdsSiteFile(); }
+};
+
+// Binds a stand-in on some loopback address of its own, where a fixed port is free.
+template <typename Bind>
+QString OnSomeLoopbackAddress(const Bind& bind)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString address = SomeLoopbackAddress();
+        if (bind(address))
+            return address;
+    }
+    return {};
+}
+
+TEST(FreeTdsAddress, AServerIsReachedOnThePortItsConfiguredNameGives)
+{
+    const SiteFile none{QString()};
+    // "host,port": that port
+    {
+        TdsStandIn server;
+        ASSERT_TRUE(server.listen(QStringLiteral("127.0.0.1"), 0));
+        LogOn(FreeTds(QStringLiteral("127.0.0.1,%1").arg(server.port())));
+        EXPECT_EQ(server.preLogins(), 1);
+    }
+    // "host\instance": the port the server's browser service names
+    {
+        TdsStandIn server;
+        BrowserStandIn browser;
+        const QString address = OnSomeLoopbackAddress([&](const QString& a) { return browser.listen(a); });
+        ASSERT_FALSE(address.isEmpty()) << "no loopback address with UDP port 1434 free";
+        ASSERT_TRUE(server.listen(address, 0));
+        browser.answer(QStringLiteral("ERP"), server.port());
+        LogOn(FreeTds(address + QStringLiteral("\\ERP")));
+        EXPECT_EQ(browser.asked(), QStringList{QStringLiteral("ERP")});
+        EXPECT_EQ(server.preLogins(), 1);
+    }
+    // a host alone: 1433, seen by a listener there
+    TdsStandIn server;
+    const QString address = OnSomeLoopbackAddress([&](const QString& a) { return server.listen(a, 1433); });
+    if (!address.isEmpty()) {
+        const AppError e = LogOn(FreeTds(address));
+        EXPECT_EQ(server.preLogins(), 1) << e.description().toStdString();
+        return;
+    }
+    // Where no loopback address has 1433 free, FreeTDS's own log says which
+    // port it connected to.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dump = dir.filePath(QStringLiteral("freetds.log"));
+    ::setenv("TDSDUMP", QFile::encodeName(dump).constData(), 1);
+    LogOn(FreeTds(QStringLiteral("127.0.0.1")));
+    ::unsetenv("TDSDUMP");
+    QFile log(dump);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Connecting to 127.0.0.1 port 1433"));
+}
+
+// The TLS handshake against a stand-in SQL Server that asks for encryption and
+// presents a certificate signed by an authority of the test's own.
+TEST(FreeTdsTls, NoLogonReachesAServerWhoseCertificateTheClientDoesNotTrust)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestCertificates certificates(dir.path());
+    const QString ca = certificates.authority(QStringLiteral("erp-ca"));
+    const QString otherCa = certificates.authority(QStringLiteral("other-ca"));
+    const TestCertificates::Issued forLoopback =
+        certificates.issue(QStringLiteral("erp-ca"), QStringLiteral("sqlhost"), QStringLiteral("IP:127.0.0.1"));
+    const TestCertificates::Issued forAnotherHost = certificates.issue(
+        QStringLiteral("erp-ca"), QStringLiteral("elsewhere"), QStringLiteral("DNS:elsewhere.example"));
+    ASSERT_TRUE(QFile::exists(forLoopback.certificate) && QFile::exists(forAnotherHost.certificate));
+    // a site's freetds.conf that names the authority in [global]
+    const QString siteWithCa = dir.filePath(QStringLiteral("site-freetds.conf"));
+    {
+        QFile f(siteWithCa);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[global]\n\ttds version = 7.4\n\tca file = %1\n[other]\n\thost = x\n").arg(ca).toUtf8());
+    }
+
+    struct Case {
+        const char* what;
+        TestCertificates::Issued certificate;
+        QString caFile;
+        bool trust;
+        QString siteFile;
+        bool logon;
+    };
+    const Case cases[] = {
+        {"by default: the system's authorities", forLoopback, QString(), false, QString(), false},
+        {"the configured authority", forLoopback, ca, false, QString(), true},
+        {"another authority", forLoopback, otherCa, false, QString(), false},
+        {"the authority, but not issued to the host", forAnotherHost, ca, false, QString(), false},
+        {"the site's freetds.conf names the authority", forLoopback, QString(), false, siteWithCa, true},
+        {"the configured authority over the site's", forLoopback, otherCa, false, siteWithCa, false},
+        {"a trial's server, its certificate unchecked", forAnotherHost, QString(), true, QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SiteFile site{c.siteFile};
+        TdsStandIn server;
+        server.setCertificate(c.certificate);
+        ASSERT_TRUE(server.listen(QStringLiteral("127.0.0.1"), 0));
+        OdbcServerConfig config = FreeTds(QStringLiteral("127.0.0.1,%1").arg(server.port()));
+        config.caFile = c.caFile;
+        config.trustServerCertificate = c.trust;
+        config.configFile = QStringLiteral("/home/u/.config/servers/SQLTEST.ini");
+        const AppError e = LogOn(config);
+        EXPECT_EQ(server.preLogins(), 1);
+        EXPECT_EQ(server.logins(), c.logon ? 1 : 0);
+        if (c.logon) {
+            EXPECT_EQ(server.handshakes(), 1);
+            continue;
+        }
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("The server 'SQLTEST' is not trusted: its TLS certificate is not signed by a "
+                                 "certificate authority this computer trusts or does not name the host '127.0.0.1' (or "
+                                 "the server broke off the TLS handshake), so the logon was not sent. Name the "
+                                 "authority that signed the server's certificate with CAFile= in the [Odbc] group of "
+                                 "'/home/u/.config/servers/SQLTEST.ini'."));
+    }
+}
+
+}  // namespace
