@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +66,38 @@ TEST(ClientConfigFile, TheFileAndItsFolderAreTheUsersAloneFromTheStart)
     erpdb::SetClientConfigRoot(QString());
     EXPECT_EQ(ModeOf(root + QStringLiteral("/OTHER.ini")), 0600);
     EXPECT_EQ(ModeOf(root), 0700);
+}
+
+// The TLS settings of the [Odbc] group, as a DBA writes them by hand and as the
+// program writes them: the CA file, a trial's unchecked certificate, and the
+// file they come from, which a refused logon names.
+TEST(ClientConfigFile, TheOdbcGroupCarriesTheTlsSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("client"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    erpdb::SetClientConfigRoot(root);
+    {
+        QFile f(root + QStringLiteral("/SQLPROD.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Odbc]\nDriver=FreeTDS\nServer=sqlhost\nCAFile=/etc/ssl/certs/erp-ca.pem\n");
+    }
+    auto found = erpdb::ClientOdbcServer(QStringLiteral("SQLPROD"));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->caFile, QStringLiteral("/etc/ssl/certs/erp-ca.pem"));
+    EXPECT_FALSE(found->trustServerCertificate);
+    EXPECT_EQ(found->configFile, root + QStringLiteral("/SQLPROD.ini"));
+
+    OdbcServerConfig trial;
+    trial.host = QStringLiteral("trialhost");
+    trial.trustServerCertificate = true;
+    erpdb::WriteClientOdbcServer(QStringLiteral("SQLPROD"), trial);
+    found = erpdb::ClientOdbcServer(QStringLiteral("SQLPROD"));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->caFile.isEmpty());
+    EXPECT_TRUE(found->trustServerCertificate);
+    erpdb::SetClientConfigRoot(QString());
 }
 
 TEST(ClientConfigFile, SetLoginPasswordReadsThePasswordFromStandardInput)

@@ -154,12 +154,13 @@ TEST(FreeTdsTls, NoLogonReachesAServerWhoseCertificateTheClientDoesNotTrust)
             EXPECT_EQ(server.handshakes(), 1);
             continue;
         }
-        EXPECT_EQ(e.description(),
+        EXPECT_EQ(e.description().toStdString(),
                   QStringLiteral("The server 'SQLTEST' is not trusted: its TLS certificate is not signed by a "
                                  "certificate authority this computer trusts or does not name the host '127.0.0.1' (or "
                                  "the server broke off the TLS handshake), so the logon was not sent. Name the "
                                  "authority that signed the server's certificate with CAFile= in the [Odbc] group of "
-                                 "'/home/u/.config/servers/SQLTEST.ini'."));
+                                 "'/home/u/.config/servers/SQLTEST.ini'.")
+                      .toStdString());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/HostProcedures.h"
 #include "platform/database/LockWait.h"
+#include "platform/database/FreeTdsSettings.h"
 #include "platform/database/OdbcBackend.h"
 #include "platform/database/OdbcCallThread.h"
 #include "platform/database/OdbcHandles.h"
@@ -273,40 +274,78 @@ TEST_F(OdbcStatementsTest, AProcedureThatRollsBackTheTransactionItWasCalledInFai
 
 TEST(OdbcTexts, ConnectionStringsPagesAndCounts)
 {
-    // Each driver family reads the string its own way: FreeTDS takes Port= and
-    // Encryption= and does not undo a doubled "}", Microsoft's drivers take
-    // "host,port" and Encrypt=.
+    // Each driver family reads the string its own way: FreeTDS finds the server in
+    // the section Servername= names (its host, port or instance and TLS settings
+    // there) and does not undo a doubled "}"; Microsoft's drivers take
+    // "host,port", Encrypt= and TrustServerCertificate=. Both name the program.
     struct Case {
         const char* driver;
         const char* host;
         const char* password;
         const char* options;
-        const char* expected;
+        bool trust;
+        const char* expected;  // %1: the FreeTDS section's name
+        const char* section;   // the section's settings
     };
     const Case cases[] = {
-        {"FreeTDS", "sqlhost", "p;w", "TDS_Version=7.4",
-         "Driver=FreeTDS;Server=sqlhost;Database=Pelmora;UID=coexecutive;PWD={p;w};TDS_Version=7.4;"},
-        {"FreeTDS", "sqlhost\\ERP", "pw}d", "TDS_Version=7.4; Encrypt=no",
-         "Driver=FreeTDS;Server=sqlhost\\ERP;Database=Pelmora;UID=coexecutive;PWD=pw}d;TDS_Version=7.4;Encryption=off;"},
-        {"FreeTDS", "sqlhost, 1433", "pw", "Encrypt=yes",
-         "Driver=FreeTDS;Server=sqlhost;Port=1433;Database=Pelmora;UID=coexecutive;PWD=pw;Encryption=require;"},
-        {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "sqlhost", "pw", "",
-         "Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=sqlhost;Database=Pelmora;UID=coexecutive;PWD=pw;"},
-        {"ODBC Driver 18 for SQL Server", "sqlhost, 1433", "p;w}d", "Encryption=require;TrustServerCertificate=yes",
+        {"FreeTDS", "sqlhost", "p;w", "TDS_Version=7.4", false,
+         "Driver=FreeTDS;Servername=%1;Database=Pelmora;UID=coexecutive;PWD={p;w};APP=Quillon;TDS_Version=7.4;",
+         "host = sqlhost|port = 1433|encryption = require|ca file = system|check certificate hostname = yes"},
+        {"FreeTDS", "sqlhost\\ERP", "pw}d", "TDS_Version=7.4; Encrypt=no", false,
+         "Driver=FreeTDS;Servername=%1;Database=Pelmora;UID=coexecutive;PWD=pw}d;APP=Quillon;TDS_Version=7.4;",
+         "host = sqlhost|instance = ERP|encryption = off|ca file = system|check certificate hostname = yes"},
+        {"FreeTDS", "sqlhost, 1433", "pw", "Encrypt=yes", true,
+         "Driver=FreeTDS;Servername=%1;Database=Pelmora;UID=coexecutive;PWD=pw;APP=Quillon;",
+         "host = sqlhost|port = 1433|encryption = require|ca file =|check certificate hostname = no"},
+        {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "sqlhost,14330", "pw", "Encryption=request", false,
+         "Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Servername=%1;Database=Pelmora;UID=coexecutive;PWD=pw;"
+         "APP=Quillon;",
+         "host = sqlhost|port = 14330|encryption = request|ca file = system|check certificate hostname = yes"},
+        {"ODBC Driver 18 for SQL Server", "sqlhost, 1433", "p;w}d", "Encryption=require", true,
          "Driver=ODBC Driver 18 for SQL Server;Server=sqlhost,1433;Database=Pelmora;UID=coexecutive;PWD={p;w}}d};"
-         "Encrypt=yes;TrustServerCertificate=yes;"},
-        {"ODBC Driver 17 for SQL Server", "sqlhost\\ERP", "pw", "Encrypt=no",
-         "Driver=ODBC Driver 17 for SQL Server;Server=sqlhost\\ERP;Database=Pelmora;UID=coexecutive;PWD=pw;Encrypt=no;"},
+         "APP=Quillon;Encrypt=yes;TrustServerCertificate=yes;",
+         ""},
+        {"ODBC Driver 17 for SQL Server", "sqlhost\\ERP", "pw", "", false,
+         "Driver=ODBC Driver 17 for SQL Server;Server=sqlhost\\ERP;Database=Pelmora;UID=coexecutive;PWD=pw;"
+         "APP=Quillon;Encrypt=yes;",
+         ""},
+        {"ODBC Driver 17 for SQL Server", "sqlhost", "pw", "Encrypt=no", false,
+         "Driver=ODBC Driver 17 for SQL Server;Server=sqlhost;Database=Pelmora;UID=coexecutive;PWD=pw;APP=Quillon;"
+         "Encrypt=no;",
+         ""},
     };
+    SetFreeTdsSiteFile(QString());
     for (const Case& c : cases) {
         OdbcServerConfig config;
         config.driver = QString::fromLatin1(c.driver);
         config.host = QString::fromLatin1(c.host);
         config.options = QString::fromLatin1(c.options);
+        config.trustServerCertificate = c.trust;
+        const FreeTdsSection section = FreeTdsSectionOf(config);
         EXPECT_EQ(SqlServerConnectionString(config, QStringLiteral("Pelmora"), QStringLiteral("coexecutive"),
                                             QString::fromLatin1(c.password)),
-                  QString::fromLatin1(c.expected))
+                  QString::fromLatin1(c.expected).arg(section.name))
             << c.driver << " " << c.password;
+        if (*c.section) {
+            QStringList settings = section.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+            for (QString& line : settings)
+                line = line.trimmed();
+            EXPECT_EQ(settings.join(QLatin1Char('|')), QString::fromLatin1(c.section)) << c.host;
+        }
+    }
+    ResetFreeTdsSiteFile();
+    // Microsoft's drivers take no CA file: the system's authorities only.
+    {
+        OdbcServerConfig config;
+        config.driver = QStringLiteral("ODBC Driver 18 for SQL Server");
+        config.host = QStringLiteral("sqlhost");
+        config.caFile = QStringLiteral("/etc/ssl/erp-ca.pem");
+        EXPECT_TRUE(ErrorOf([&] {
+                        SqlServerConnectionString(config, QStringLiteral("Pelmora"), QStringLiteral("coexecutive"),
+                                                  QStringLiteral("pw"));
+                    })
+                        .description()
+                        .contains(QLatin1String("leave out CAFile")));
     }
     // A password FreeTDS cannot be given is refused in words, not sent mangled.
     for (const char* password : {"p;w}d", "{pw}", " pw} "}) {
