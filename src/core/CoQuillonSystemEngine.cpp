@@ -100,6 +100,7 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
     try {
         BrandleDatabase& dbi = DBI();
         dbi.CloseConnection();
+        dbi.SetSessionUser(QString());  // no one's until the user is known
 
         const SqlLoginPasswords passwords = SessionLoginPasswords(sServer);
         OpenWithApplicationLogin(dbi, sServer, QStringLiteral("CoSystem"), passwords.application, passwords.readOnly);
@@ -152,6 +153,7 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
         spmUserName = TrimBlanks(rs->Item(QStringLiteral("UserName")).toString());
         dbi.CloseRecordset(rs);
         settings.SetAppFullUserName(spmUserName);
+        dbi.SetSessionUser(spmUser);
 
         const QString programVersion = ProgramVersionText();
         QString databaseVersion;

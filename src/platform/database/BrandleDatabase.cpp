@@ -264,6 +264,13 @@ void BrandleDatabase::SetReadOnlyLogin(const QString& login, const QString& enci
         m_backend->setReadOnlyLogin(m_readLogin, m_readPassword);
 }
 
+void BrandleDatabase::SetSessionUser(const QString& user)
+{
+    SetOdbcSessionUser(user);
+    if (m_backend && !user.trimmed().isEmpty())
+        m_backend->setSessionUser(user.trimmed());
+}
+
 void BrandleDatabase::OpenBackend(std::unique_ptr<DatabaseBackend> backend)
 {
     CloseConnection();

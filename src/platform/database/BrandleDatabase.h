@@ -107,6 +107,9 @@ public:
     // queries with (its password enciphered as the session keeps it, deciphered
     // only to open that connection). Kept for the connections opened later.
     void SetReadOnlyLogin(const QString& login, const QString& encipheredPassword);
+    // The ERP user of the process's session ("" before a logon): a SQL Server
+    // learns it on this connection and on every connection opened after.
+    void SetSessionUser(const QString& user);
     // Takes an already open back end as this object's connection (tools and tests that
     // open a database file directly); closes any open one first.
     void OpenBackend(std::unique_ptr<DatabaseBackend> backend);

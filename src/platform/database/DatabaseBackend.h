@@ -34,6 +34,8 @@ public:
     // connection runs runReadOnly's queries, for a back end that opens one; the
     // embedded back end fences a connection of its own to the file instead.
     virtual void setReadOnlyLogin(const QString& /*login*/, const QString& /*encipheredPassword*/) {}
+    // Tells the server the ERP user of the session, for a server that can be told.
+    virtual void setSessionUser(const QString& /*user*/) {}
 
     // Runs a statement or a batch of statements; the first result set a statement
     // of it gave. A failing batch leaves nothing of its own work behind.

@@ -166,7 +166,10 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqlServer(const OdbcServerConfig& 
     };
     // The session options, and in the same round trip the code page of the
     // database's collation, which the program's text literals are written for.
-    const QString opening = tsql::SessionOptions() + QLatin1Char('\n') + kDatabaseCodePage;
+    const QString user = OdbcSessionUser();
+    const QString opening = tsql::SessionOptions() + QLatin1Char('\n') +
+                            (user.isEmpty() ? QString() : tsql::SessionUser(user) + QLatin1Char('\n')) +
+                            kDatabaseCodePage;
     b->logSent(opening);
     const ResultSnapshot codePage = b->sendDirect(opening);
     if (!codePage.rows.empty() && !codePage.rows.front().empty() && !codePage.rows.front().front().isNull())
@@ -288,6 +291,17 @@ void OdbcBackend::setReadOnlyLogin(const QString& login, const QString& encipher
         m_reader.reset();
     m_readLogin = login.trimmed();
     m_readPassword = encipheredPassword;
+}
+
+void OdbcBackend::setSessionUser(const QString& user)
+{
+    if (m_dialect != OdbcServerConfig::Dialect::SqlServer || m_sqlite)
+        return;
+    const QString text = tsql::SessionUser(user);
+    logSent(text);
+    sendDirect(text);
+    if (m_reader)
+        m_reader->setSessionUser(user);
 }
 
 OdbcBackend& OdbcBackend::reader()

@@ -73,6 +73,7 @@ public:
     QString loginName() const override { return m_login; }
     void setCommandTimeout(int32_t seconds) override;
     void setReadOnlyLogin(const QString& login, const QString& encipheredPassword) override;
+    void setSessionUser(const QString& user) override;
     ResultSnapshot run(const QString& sql) override;
     ResultSnapshot runReadOnly(const QString& sql) override;
     ResultSnapshot runProcedure(BrandleCommand& command) override;

@@ -296,7 +296,29 @@ QString SqlServerConnectionString(const OdbcServerConfig& config, const QString&
     return s;
 }
 
+namespace {
+QString g_sessionUser;  // under g_lookupMutex
+}  // namespace
+
+void SetOdbcSessionUser(const QString& user)
+{
+    QMutexLocker lock(&g_lookupMutex);
+    g_sessionUser = user.trimmed();
+}
+
+QString OdbcSessionUser()
+{
+    QMutexLocker lock(&g_lookupMutex);
+    return g_sessionUser;
+}
+
 namespace tsql {
+
+QString SessionUser(const QString& user)
+{
+    return QStringLiteral("EXEC sp_set_session_context @key = N'quillon_user', @value = ") + QuoteSQLString(user) +
+           QLatin1Char(';');
+}
 
 QString SessionOptions()
 {

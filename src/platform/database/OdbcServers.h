@@ -65,8 +65,17 @@ OdbcDriverFamily DriverFamily(const QString& driver);
 QString SqlServerConnectionString(const OdbcServerConfig& config, const QString& database, const QString& login,
                                   const QString& password);
 
+// The ERP user of the process's session ("" before a logon): every connection
+// to a SQL Server opened after it is set tells the server (tsql::SessionUser), so
+// that a DBA can tell whose session is whose, whose list blocks.
+void SetOdbcSessionUser(const QString& user);
+QString OdbcSessionUser();
+
 // The T-SQL sent to a SQL Server.
 namespace tsql {
+// The session's ERP user in the session context (SQL Server 2016 and later),
+// read by SESSION_CONTEXT(N'quillon_user').
+QString SessionUser(const QString& user);
 // The session options the program's writes need (a filtered index, as CoRegKeys
 // has, refuses a write under other settings; sqlcmd runs with QUOTED_IDENTIFIER
 // OFF), one SET a line: every trial script sets them first, and every connection

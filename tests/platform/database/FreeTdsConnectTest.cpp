@@ -164,4 +164,43 @@ TEST(FreeTdsTls, NoLogonReachesAServerWhoseCertificateTheClientDoesNotTrust)
     }
 }
 
+// A DBA tells the sessions apart: the logon names the program, and the server
+// learns the session's ERP user as the connection opens, or, for the session's
+// own connection opened before the user was checked, as soon as it is known.
+TEST(FreeTdsSession, TheServerLearnsTheProgramAndTheSessionsErpUser)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestCertificates certificates(dir.path());
+    const QString ca = certificates.authority(QStringLiteral("erp-ca"));
+    TdsStandIn server;
+    server.setCertificate(
+        certificates.issue(QStringLiteral("erp-ca"), QStringLiteral("sqlhost"), QStringLiteral("IP:127.0.0.1")));
+    server.setAcceptLogons(true);
+    ASSERT_TRUE(server.listen(QStringLiteral("127.0.0.1"), 0));
+    const SiteFile none{QString()};
+    OdbcServerConfig config = FreeTds(QStringLiteral("127.0.0.1,%1").arg(server.port()));
+    config.caFile = ca;
+
+    SetOdbcSessionUser(QStringLiteral("jdoe"));
+    std::unique_ptr<OdbcBackend> backend;
+    const AppError e = ErrorOf([&] {
+        backend = OdbcBackend::openSqlServer(config, QStringLiteral("SQLTEST"), QStringLiteral("Pelmora"),
+                                             QStringLiteral("coexecutive"), QStringLiteral("secret"));
+    });
+    SetOdbcSessionUser(QString());
+    ASSERT_TRUE(backend) << e.description().toStdString();
+    const QString program = QStringLiteral("Quillon");
+    EXPECT_TRUE(server.loginPacket().contains(
+        QByteArray(reinterpret_cast<const char*>(program.utf16()), program.size() * 2)));
+    ASSERT_FALSE(server.batches().isEmpty());
+    EXPECT_TRUE(server.batches().last().contains(
+        QStringLiteral("EXEC sp_set_session_context @key = N'quillon_user', @value = 'jdoe';")))
+        << server.batches().last().toStdString();
+
+    backend->setSessionUser(QStringLiteral("O'Neil"));
+    EXPECT_EQ(server.batches().last(),
+              QStringLiteral("EXEC sp_set_session_context @key = N'quillon_user', @value = 'O''Neil';"));
+}
+
 }  // namespace

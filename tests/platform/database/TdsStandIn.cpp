@@ -248,27 +248,112 @@ void TdsStandIn::handle(int client)
     }
     if (done) {
         ++m_handshakes;
-        // The first record after the handshake: the logon packet, if the client sends one.
-        std::vector<uint8_t> buffer(16384);
-        while (Readable(client, kWaitMs, m_stop)) {
-            const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
-            if (n <= 0)
-                break;
-            BIO_write(in, buffer.data(), static_cast<int>(n));
-            uint8_t plain[64];
-            const int got = SSL_read(ssl, plain, sizeof plain);
-            if (got > 0) {
-                if (plain[0] == kLogin7)
-                    ++m_logins;
-                break;
+        // Then TLS records straight on the connection, TDS packets inside them.
+        QByteArray plain;
+        const auto readPlain = [&](qsizetype size) {
+            std::vector<uint8_t> buffer(16384);
+            while (plain.size() < size) {
+                const int got = SSL_read(ssl, buffer.data(), static_cast<int>(buffer.size()));
+                if (got > 0) {
+                    plain.append(reinterpret_cast<const char*>(buffer.data()), got);
+                    continue;
+                }
+                if (SSL_get_error(ssl, got) != SSL_ERROR_WANT_READ || !Readable(client, kWaitMs, m_stop))
+                    return false;
+                const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
+                if (n <= 0)
+                    return false;
+                BIO_write(in, buffer.data(), static_cast<int>(n));
             }
-            if (SSL_get_error(ssl, got) != SSL_ERROR_WANT_READ)
-                break;
+            return true;
+        };
+        // One whole TDS message: its packets' payloads joined.
+        const auto readMessage = [&](uint8_t& messageType, QByteArray& message) {
+            message.clear();
+            for (;;) {
+                if (!readPlain(8))
+                    return false;
+                const qsizetype length = (static_cast<uint8_t>(plain[2]) << 8) | static_cast<uint8_t>(plain[3]);
+                if (length < 8 || !readPlain(length))
+                    return false;
+                messageType = static_cast<uint8_t>(plain[0]);
+                const bool last = (static_cast<uint8_t>(plain[1]) & 0x01) != 0;
+                message += plain.mid(8, length - 8);
+                plain.remove(0, length);
+                if (last)
+                    return true;
+            }
+        };
+        const auto sendPlain = [&](const std::vector<uint8_t>& payload) {
+            std::vector<uint8_t> packet{kReply, 0x01, static_cast<uint8_t>((payload.size() + 8) >> 8),
+                                        static_cast<uint8_t>((payload.size() + 8) & 0xff), 0, 0, 1, 0};
+            packet.insert(packet.end(), payload.begin(), payload.end());
+            SSL_write(ssl, packet.data(), static_cast<int>(packet.size()));
+            std::vector<uint8_t> chunk(16384);
+            while (BIO_pending(out) > 0) {
+                const int n = BIO_read(out, chunk.data(), static_cast<int>(chunk.size()));
+                if (n <= 0 || !SendAll(client, chunk.data(), static_cast<size_t>(n)))
+                    return false;
+            }
+            return true;
+        };
+        // DONE: no more results, no rows
+        const std::vector<uint8_t> doneToken{0xfd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        uint8_t messageType = 0;
+        QByteArray message;
+        if (readMessage(messageType, message) && messageType == kLogin7) {
+            ++m_logins;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_loginPacket = message;
+            }
+            if (m_acceptLogons) {
+                // LOGINACK: SQL, TDS 7.4, the server program's name and version
+                const QString name = QStringLiteral("Stand-in");
+                std::vector<uint8_t> ack{0x01, 0x74, 0x00, 0x00, 0x04, static_cast<uint8_t>(name.size())};
+                for (const QChar c : name) {
+                    ack.push_back(static_cast<uint8_t>(c.unicode() & 0xff));
+                    ack.push_back(static_cast<uint8_t>(c.unicode() >> 8));
+                }
+                ack.insert(ack.end(), {16, 0, 0x07, 0xd0});
+                std::vector<uint8_t> reply{0xad, static_cast<uint8_t>(ack.size() & 0xff),
+                                           static_cast<uint8_t>(ack.size() >> 8)};
+                reply.insert(reply.end(), ack.begin(), ack.end());
+                reply.insert(reply.end(), doneToken.begin(), doneToken.end());
+                bool going = sendPlain(reply);
+                while (going && readMessage(messageType, message)) {
+                    constexpr uint8_t kSqlBatch = 0x01;
+                    if (messageType == kSqlBatch && message.size() >= 4) {
+                        // after ALL_HEADERS, whose first four bytes are its length
+                        const quint32 headers = static_cast<uint8_t>(message[0]) |
+                                                (static_cast<uint8_t>(message[1]) << 8) |
+                                                (static_cast<uint8_t>(message[2]) << 16) |
+                                                (static_cast<quint32>(static_cast<uint8_t>(message[3])) << 24);
+                        const QByteArray text = message.mid(headers);
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_batches << QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()),
+                                                        text.size() / 2);
+                    }
+                    going = sendPlain(doneToken);
+                }
+            }
         }
     }
     SSL_free(ssl);
     SSL_CTX_free(ctx);
     ERR_clear_error();
+}
+
+QByteArray TdsStandIn::loginPacket() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loginPacket;
+}
+
+QStringList TdsStandIn::batches() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_batches;
 }
 
 BrowserStandIn::~BrowserStandIn()

@@ -5,6 +5,7 @@
 // Server Browser that names an instance's port. They record what reached them,
 // so that a test sees where the driver went and whether a logon followed.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     // With a certificate, the pre-login answer asks for encryption and the TLS
     // handshake follows; without one, the connection is closed after the pre-login.
     void setCertificate(const TestCertificates::Issued& issued) { m_issued = issued; }
+    // After a logon through TLS: acknowledged as a server does, and every batch
+    // the client sends then answered as done, its text recorded.
+    void setAcceptLogons(bool accept) { m_acceptLogons = accept; }
     // Listens on a loopback address, on port (0: one the OS gives); false when
     // the address and port cannot be bound.
     bool listen(const QString& address, uint16_t port);
@@ -50,6 +54,9 @@ public:
     int preLogins() const { return m_preLogins.load(); }
     int handshakes() const { return m_handshakes.load(); }
     int logins() const { return m_logins.load(); }
+    // The last logon packet, decrypted, and the texts of the batches after it.
+    QByteArray loginPacket() const;
+    QStringList batches() const;
 
 private:
     void serve();
@@ -58,6 +65,10 @@ private:
     int m_socket = -1;
     uint16_t m_port = 0;
     TestCertificates::Issued m_issued;
+    bool m_acceptLogons = false;
+    mutable std::mutex m_mutex;
+    QByteArray m_loginPacket;
+    QStringList m_batches;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_preLogins{0};
     std::atomic<int> m_handshakes{0};
