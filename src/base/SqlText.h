@@ -15,10 +15,10 @@
 QString QuoteSQLString(const Variant& value);
 
 // The code page of the database's varchar texts, which QuoteSQLString writes
-// for: Windows-1252, the system's ANSI code page, until a connection to a SQL
-// Server tells its database's (the code page of its collation; 65001 for a
-// UTF-8 collation, which holds every character). The embedded server takes
-// both forms of a literal.
+// for: Windows-1252, the system's ANSI code page, until the session sets that
+// of the database it is connected to (each connection to a SQL Server keeps the
+// code page of its database's collation; 65001 for a UTF-8 collation, which
+// holds every character). The embedded server takes both forms of a literal.
 inline constexpr int kAnsiCodePage = 1252;
 void SetSqlTextCodePage(int codePage);
 int SqlTextCodePage();

@@ -5,6 +5,7 @@
 #include "core/AuLibrary.h"
 #include "base/AuUtilities.h"
 #include "base/ProgramDefinition.h"
+#include "base/SqlText.h"
 #include "core/SessionValues.h"
 #include "platform/database/LockWait.h"
 #include "platform/forms/DatabaseBusyWait.h"
@@ -104,6 +105,8 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
 
         const SqlLoginPasswords passwords = SessionLoginPasswords(sServer);
         OpenWithApplicationLogin(dbi, sServer, QStringLiteral("CoSystem"), passwords.application, passwords.readOnly);
+        // Literals are written for the database the session is connected to now.
+        SetSqlTextCodePage(dbi.TextCodePage());
 
         CoEnvironmentSettings& settings = EnvironmentSettings();
         settings.SetSqlPassword(passwords.application);
@@ -130,6 +133,7 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
 
         dbi.CloseConnection();
         OpenWithApplicationLogin(dbi, sServer, sDatabase, passwords.application, passwords.readOnly);
+        SetSqlTextCodePage(dbi.TextCodePage());
         dbi.SetCommandTimeout(150);
 
         const QString trimmedUser = TrimBlanks(spmUser);

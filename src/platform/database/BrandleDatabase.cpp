@@ -271,6 +271,8 @@ void BrandleDatabase::SetSessionUser(const QString& user)
         m_backend->setSessionUser(user.trimmed());
 }
 
+int BrandleDatabase::TextCodePage() const { return m_backend ? m_backend->textCodePage() : kAnsiCodePage; }
+
 void BrandleDatabase::OpenBackend(std::unique_ptr<DatabaseBackend> backend)
 {
     CloseConnection();

@@ -110,6 +110,10 @@ public:
     // The ERP user of the process's session ("" before a logon): a SQL Server
     // learns it on this connection and on every connection opened after.
     void SetSessionUser(const QString& user);
+    // The code page of the open connection's database (its collation's on a SQL
+    // Server; Windows-1252 without a connection), which the session writes its
+    // literals in.
+    int TextCodePage() const;
     // Takes an already open back end as this object's connection (tools and tests that
     // open a database file directly); closes any open one first.
     void OpenBackend(std::unique_ptr<DatabaseBackend> backend);

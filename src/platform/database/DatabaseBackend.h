@@ -5,6 +5,7 @@
 // it, results come back as snapshots, failures as AppError with
 // kDatabaseErrorNumber and the database's own message.
 
+#include "base/SqlText.h"
 #include "base/Variant.h"
 
 #include <QStringList>
@@ -34,6 +35,9 @@ public:
     // connection runs runReadOnly's queries, for a back end that opens one; the
     // embedded back end fences a connection of its own to the file instead.
     virtual void setReadOnlyLogin(const QString& /*login*/, const QString& /*encipheredPassword*/) {}
+    // The code page of the database's varchar texts on this connection, which
+    // literals written for it are written in (QuoteSQLString).
+    virtual int textCodePage() const { return kAnsiCodePage; }
     // Tells the server the ERP user of the session, for a server that can be told.
     virtual void setSessionUser(const QString& /*user*/) {}
 

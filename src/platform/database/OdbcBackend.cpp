@@ -172,8 +172,10 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqlServer(const OdbcServerConfig& 
                             kDatabaseCodePage;
     b->logSent(opening);
     const ResultSnapshot codePage = b->sendDirect(opening);
+    // This connection's, never the process's: another company's connection, or
+    // a later logon, has its own.
     if (!codePage.rows.empty() && !codePage.rows.front().empty() && !codePage.rows.front().front().isNull())
-        SetSqlTextCodePage(codePage.rows.front().front().toInt32());
+        b->m_codePage = codePage.rows.front().front().toInt32();
     return b;
 }
 

@@ -74,6 +74,7 @@ public:
     void setCommandTimeout(int32_t seconds) override;
     void setReadOnlyLogin(const QString& login, const QString& encipheredPassword) override;
     void setSessionUser(const QString& user) override;
+    int textCodePage() const override { return m_codePage; }
     ResultSnapshot run(const QString& sql) override;
     ResultSnapshot runReadOnly(const QString& sql) override;
     ResultSnapshot runProcedure(BrandleCommand& command) override;
@@ -199,6 +200,9 @@ private:
     QString m_database;
     QString m_login;
     int32_t m_timeout = 30;
+    // The code page of the database's collation, as the server told it when the
+    // connection opened; Windows-1252 where it did not say.
+    int m_codePage = kAnsiCodePage;
     int m_batches = 0;
     bool m_logging = false;
     QStringList m_sent;

@@ -4,6 +4,7 @@
 // logon is sent.
 
 #include "ErrorOf.h"
+#include "base/SqlText.h"
 #include "platform/database/FreeTdsSettings.h"
 #include "platform/database/OdbcBackend.h"
 #include "platform/database/TdsStandIn.h"
@@ -201,6 +202,41 @@ TEST(FreeTdsSession, TheServerLearnsTheProgramAndTheSessionsErpUser)
     backend->setSessionUser(QStringLiteral("O'Neil"));
     EXPECT_EQ(server.batches().last(),
               QStringLiteral("EXEC sp_set_session_context @key = N'quillon_user', @value = 'O''Neil';"));
+}
+
+// Each connection keeps the code page its database told it: a connection to
+// another company, or the next logon, neither takes the one before nor leaves
+// its own for the process (the session sets the process's from its connection).
+TEST(FreeTdsSession, EachConnectionKeepsItsDatabasesCodePage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestCertificates certificates(dir.path());
+    const QString ca = certificates.authority(QStringLiteral("erp-ca"));
+    const TestCertificates::Issued issued =
+        certificates.issue(QStringLiteral("erp-ca"), QStringLiteral("sqlhost"), QStringLiteral("IP:127.0.0.1"));
+    const SiteFile none{QString()};
+    const auto open = [&](TdsStandIn& server, int codePage) {
+        server.setCertificate(issued);
+        server.setAcceptLogons(true);
+        server.setCodePage(codePage);
+        EXPECT_TRUE(server.listen(QStringLiteral("127.0.0.1"), 0));
+        OdbcServerConfig config = FreeTds(QStringLiteral("127.0.0.1,%1").arg(server.port()));
+        config.caFile = ca;
+        return OdbcBackend::openSqlServer(config, QStringLiteral("SQLTEST"), QStringLiteral("Pelmora"),
+                                          QStringLiteral("coexecutive"), QStringLiteral("secret"));
+    };
+    ASSERT_EQ(SqlTextCodePage(), kAnsiCodePage);
+    TdsStandIn utf8Server;
+    TdsStandIn silentServer;  // the login may not see the collation
+    TdsStandIn centralEuropean;
+    const auto utf8 = open(utf8Server, 65001);
+    const auto silent = open(silentServer, 0);
+    const auto cp1250 = open(centralEuropean, 1250);
+    EXPECT_EQ(utf8->textCodePage(), 65001);
+    EXPECT_EQ(silent->textCodePage(), kAnsiCodePage);
+    EXPECT_EQ(cp1250->textCodePage(), 1250);
+    EXPECT_EQ(SqlTextCodePage(), kAnsiCodePage);
 }
 
 }  // namespace

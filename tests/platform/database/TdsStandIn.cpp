@@ -330,9 +330,26 @@ void TdsStandIn::handle(int client)
                                                 (static_cast<uint8_t>(message[2]) << 16) |
                                                 (static_cast<quint32>(static_cast<uint8_t>(message[3])) << 24);
                         const QByteArray text = message.mid(headers);
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        m_batches << QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()),
-                                                        text.size() / 2);
+                        const QString batch =
+                            QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size() / 2);
+                        {
+                            std::lock_guard<std::mutex> lock(m_mutex);
+                            m_batches << batch;
+                        }
+                        if (batch.contains(QLatin1String("COLLATIONPROPERTY"))) {
+                            // COLMETADATA of one nameless int column, its ROW, DONE with a count
+                            std::vector<uint8_t> result{0x81, 1, 0, 0, 0, 0, 0, 0x09, 0, 0x26, 4, 0, 0xd1};
+                            if (m_codePage == 0) {
+                                result.push_back(0);
+                            } else {
+                                result.push_back(4);
+                                for (int shift = 0; shift < 32; shift += 8)
+                                    result.push_back(static_cast<uint8_t>((m_codePage >> shift) & 0xff));
+                            }
+                            result.insert(result.end(), {0xfd, 0x10, 0, 0xc1, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+                            going = sendPlain(result);
+                            continue;
+                        }
                     }
                     going = sendPlain(doneToken);
                 }

@@ -46,6 +46,9 @@ public:
     // After a logon through TLS: acknowledged as a server does, and every batch
     // the client sends then answered as done, its text recorded.
     void setAcceptLogons(bool accept) { m_acceptLogons = accept; }
+    // The answer to a batch that asks for the database's code page (one int
+    // row; NULL, as for a login that may not see the collation, when 0).
+    void setCodePage(int codePage) { m_codePage = codePage; }
     // Listens on a loopback address, on port (0: one the OS gives); false when
     // the address and port cannot be bound.
     bool listen(const QString& address, uint16_t port);
@@ -66,6 +69,7 @@ private:
     uint16_t m_port = 0;
     TestCertificates::Issued m_issued;
     bool m_acceptLogons = false;
+    int m_codePage = 0;
     mutable std::mutex m_mutex;
     QByteArray m_loginPacket;
     QStringList m_batches;
