@@ -48,9 +48,10 @@ std::optional<OdbcServerConfig> FindOdbcServer(const QString& server);
 QString OdbcQuoteValue(const QString& value);
 
 // The drivers that reach a SQL Server read a connection string each in its own
-// way: FreeTDS (tdsodbc) takes the port as Port= and encryption as Encryption=,
-// and does not undo a "}" doubled inside braces; Microsoft's drivers take the
-// port after the host ("host,port"), ignore Port=, and take Encrypt=.
+// way: FreeTDS (tdsodbc) takes the server, its port and its TLS settings from a
+// freetds.conf section (FreeTdsSettings.h) and does not undo a "}" doubled
+// inside braces; Microsoft's drivers take the port after the host
+// ("host,port"), ignore Port=, and take Encrypt=.
 enum class OdbcDriverFamily { FreeTds, Microsoft };
 OdbcDriverFamily DriverFamily(const QString& driver);
 // The connection string for a SQL Server, as the config's driver family reads it.
