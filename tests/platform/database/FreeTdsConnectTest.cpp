@@ -151,10 +151,10 @@ TEST(FreeTdsTls, NoLogonReachesAServerWhoseCertificateTheClientDoesNotTrust)
         const AppError e = LogOn(config);
         EXPECT_EQ(server.preLogins(), 1);
         EXPECT_EQ(server.logins(), c.logon ? 1 : 0);
-        if (c.logon) {
-            EXPECT_EQ(server.handshakes(), 1);
+        // the client itself ends the handshake of a certificate it does not trust
+        EXPECT_EQ(server.handshakes(), c.logon ? 1 : 0);
+        if (c.logon)
             continue;
-        }
         EXPECT_EQ(e.description().toStdString(),
                   QStringLiteral("The server 'SQLTEST' is not trusted: its TLS certificate is not signed by a "
                                  "certificate authority this computer trusts or does not name the host '127.0.0.1' (or "
