@@ -16,6 +16,7 @@
 #include "shell/frmQuillonLogo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QEvent>
@@ -88,7 +89,7 @@ frmMDIFrame::frmMDIFrame() : Form(kMainWindowFormName)
 
     m_mdiArea = new QMdiArea(m_frame);
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
-    m_mdiArea->setBackground(QColor(0xFF, 0xFF, 0xFF));
+    ApplyClientAreaColour();
     // A child window that reaches beyond a small main window stays within reach.
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -429,6 +430,8 @@ void frmMDIFrame::PlaceLogo()
         QMdiSubWindow* frame = m_mdiArea->addSubWindow(m_logo, Qt::FramelessWindowHint);
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
         frame->setEnabled(false);
+        // A screen reader names the frame by its title: the logo's, not its caption "Form1".
+        frame->setWindowTitle(m_logo->accessibleName());
         frame->resize(m_logo->size());
         connect(m_logo, &Form::unloaded, frame, &QWidget::hide);
         // Close All and a new logon close every child window, the logo with them: it
@@ -460,6 +463,22 @@ void frmMDIFrame::showEvent(QShowEvent* e)
     Form::showEvent(e);
     if (!e->spontaneous())
         RunMenu("MDIForm_Resize", [this] { PlaceLogo(); });
+}
+
+void frmMDIFrame::ApplyClientAreaColour()
+{
+    // White on a light desktop; on a dark one the area goes dark with it, as the
+    // logo's backdrop does, rather than stand out as a white sheet.
+    m_mdiArea->setBackground(ClientAreaColour());
+}
+
+QColor frmMDIFrame::ClientAreaColour() { return frmQuillonLogo::Backdrop(); }
+
+void frmMDIFrame::changeEvent(QEvent* e)
+{
+    Form::changeEvent(e);
+    if (e->type() == QEvent::ApplicationPaletteChange && m_mdiArea)
+        ApplyClientAreaColour();
 }
 
 bool frmMDIFrame::eventFilter(QObject* watched, QEvent* event)

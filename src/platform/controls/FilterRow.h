@@ -212,7 +212,27 @@ private:
         const QString hint = !empty && kind() == FieldKind::Date ? DateHint() : QString();
         m_value1->setPlaceholderText(hint);
         m_value2->setPlaceholderText(hint);
+        showNames(between);
         showLooks();
+    }
+
+    // What a screen reader says of each box: the row's column and the box's part in it.
+    void showNames(bool between)
+    {
+        const QString column = m_fieldIndex >= 0 && m_fieldIndex < m_owner->FieldCount()
+                                   ? m_owner->m_fields[m_fieldIndex].displayName
+                                   : QString();
+        if (column.isEmpty()) {
+            m_field->setAccessibleName(QStringLiteral("Column of a new condition"));
+            m_remove->setAccessibleName(QStringLiteral("Remove condition"));
+            return;
+        }
+        m_field->setAccessibleName(QStringLiteral("Column"));
+        m_op->setAccessibleName(QStringLiteral("Condition on ") + column);
+        m_value1->setAccessibleName((between ? QStringLiteral("First value of ") : QStringLiteral("Value of ")) + column);
+        m_value2->setAccessibleName(QStringLiteral("Second value of ") + column);
+        m_flag->setAccessibleName(QStringLiteral("Value of ") + column);
+        m_remove->setAccessibleName(QStringLiteral("Remove condition on ") + column);
     }
 
     // A refused value's box is marked and tells why; a date box lists the forms it reads.
@@ -222,9 +242,11 @@ private:
         QLineEdit* edits[] = {m_value1, m_value2};
         for (int i = 0; i < 2; ++i) {
             const QString& problem = m_problems[i];
+            // The mark's own text colour with its pink: the palette's text (near-white
+            // on a dark desktop) would not read on it.
             const QString sheet = problem.isEmpty() ? QString()
-                                                    : QStringLiteral("QLineEdit { background: #FFE4E1; border: 1px "
-                                                                     "solid #C00000; }");
+                                                    : QStringLiteral("QLineEdit { background: #FFE4E1; color: #1A1A1A; "
+                                                                     "border: 1px solid #C00000; }");
             // Each key typed comes here: a style sheet set again would restyle the box.
             if (edits[i]->styleSheet() != sheet)
                 edits[i]->setStyleSheet(sheet);
