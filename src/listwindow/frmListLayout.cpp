@@ -422,7 +422,9 @@ void frmList::PlaceChildren()
     // The box sits over the status bar's right end.
     const int boxTop = m_statusBar->y() * TwipsPerPixelY() + 30;
     const int boxLeft = WindowWidth() - (m_chkAutoPopulate->width() * TwipsPerPixelX() + 350);
-    m_chkAutoPopulate->move(Px(boxLeft, false), Px(boxTop, true));
+    // Whole inside the window, also where the box is taller than the status bar.
+    m_chkAutoPopulate->move(Px(boxLeft, false),
+                            std::max(0, std::min(Px(boxTop, true), height() - m_chkAutoPopulate->height())));
     m_chkAutoPopulate->raise();
     picTop_Resize();
     picBottom_Resize();

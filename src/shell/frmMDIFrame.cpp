@@ -7,6 +7,7 @@
 #include "core/SecurityRights.h"
 #include "core/SessionValues.h"
 #include "core/StartUp.h"
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Resources.h"
 #include "core/CoPlatformProvider.h"
 #include "core/FormUtilities.h"
@@ -15,6 +16,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmQuillonLogo.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -69,8 +71,41 @@ void RegisterShellWindows()
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+// A child window's frame is read as the window it is, named by its title. It is
+// active while its window has the focus; the focus itself is reported by the control
+// that has it, not by the frame as well.
+class ChildFrameAccessible : public QAccessibleWidget {
+public:
+    explicit ChildFrameAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Window) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            QString title = widget()->windowTitle();
+            return title.remove(QStringLiteral("[*]"));
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        s.active = widget()->isAncestorOf(QApplication::focusWidget());
+        return s;
+    }
+};
+
+QAccessibleInterface* MakeChildFrameAccessible(QObject* object)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(object);
+    return frame ? new ChildFrameAccessible(frame) : nullptr;
+}
+}  // namespace
+
 frmMDIFrame::frmMDIFrame() : Form(kMainWindowFormName)
 {
+    static const bool accessible = (RegisterAccessibleClass("QMdiSubWindow", &MakeChildFrameAccessible), true);
+    (void)accessible;
     QIcon icon;
     for (const char* name : {"quillon-16", "quillon-32", "quillon-48", "quillon-256"})
         icon.addPixmap(LoadResPicture(QString::fromLatin1(name)));

@@ -9,6 +9,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QTreeView>
@@ -24,7 +26,9 @@ void FocusedUnder(QAccessibleInterface* root, QStringList& out, int depth = 0)
 {
     if (!root || depth > 40)
         return;
-    if (root->state().focused)
+    // The current cell of a grid is marked focused by Qt's item views whether or not
+    // the grid has the focus; it is left out.
+    if (root->state().focused && root->role() != QAccessible::Cell)
         out << QStringLiteral("%1 (role %2)").arg(root->text(QAccessible::Name)).arg(int(root->role()));
     for (int i = 0; i < root->childCount(); ++i)
         FocusedUnder(root->child(i), out, depth + 1);

@@ -39,7 +39,8 @@ protected:
         EXPECT_LE(strip.bottom(), w->statusBar()->y() - 1) << what << ": strip ends at " << strip.bottom()
                                                            << ", status bar starts at " << w->statusBar()->y();
         const QRect box = w->chkAutoPopulate()->geometry();
-        EXPECT_TRUE(w->rect().contains(box)) << what;
+        EXPECT_TRUE(w->rect().contains(box)) << what << ": box " << box.x() << "," << box.y() << " " << box.width()
+                                             << "x" << box.height() << " in " << w->width() << "x" << w->height();
     }
 };
 
@@ -56,10 +57,12 @@ TEST_F(ListWindowSmallScreenTest, TheStripAndAutoPopulateStayInSight)
     QApplication::processEvents();
     ExpectInSight(w, "at its first size");
 
-    // Large fonts: a status bar taller than the window's arithmetic counts on.
-    QFont large = w->statusBar()->font();
-    large.setPointSizeF(large.pointSizeF() * 2.5);
-    w->statusBar()->setFont(large);
+    // Large fonts (as QT_FONT_DPI=144 gives): every control taller than the window's
+    // arithmetic in twips counts on.
+    QFont large = w->font();
+    large.setPointSizeF(large.pointSizeF() * 1.8);
+    w->setFont(large);
+    w->chkAutoPopulate()->adjustSize();
     w->Resize();
     QApplication::processEvents();
     ExpectInSight(w, "with large fonts");

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 
 using namespace shelltest;
 

@@ -23,11 +23,16 @@ TEST_F(ViewEditorAccessibilityTest, TheTabsListsAndArrowButtonsHaveNamesAndTheEd
     QAccessible::Role role = QAccessible::NoRole;
     QStringList tabs, lists, buttons;
     frmListViewEdit* d = nullptr;
-    d = OpenEdit(ViewId(QStringLiteral("ORDERS_1")), nullptr, [&] {
+    OpenEdit(ViewId(QStringLiteral("ORDERS_1")), nullptr, [&] {
+        for (Form* f : LoadedForms())
+            if (auto* editor = qobject_cast<frmListViewEdit*>(f))
+                d = editor;
+        ASSERT_TRUE(d);
         role = Accessible(d)->role();
         QAccessibleInterface* bar = Accessible(d->SSTab1()->tabBar());
         for (int i = 0; bar && i < bar->childCount(); ++i)
-            tabs << bar->child(i)->text(QAccessible::Name);
+            if (bar->child(i)->role() == QAccessible::PageTab)
+                tabs << bar->child(i)->text(QAccessible::Name);
         for (int tab = 0; tab < 4; ++tab) {
             d->SSTab1()->setCurrentIndex(tab);
             QCoreApplication::processEvents();
@@ -38,6 +43,7 @@ TEST_F(ViewEditorAccessibilityTest, TheTabsListsAndArrowButtonsHaveNamesAndTheEd
                     buttons << Accessible(b)->text(QAccessible::Name);
         }
     });
+    ASSERT_TRUE(d);
     EXPECT_EQ(role, QAccessible::Dialog);
     EXPECT_EQ(tabs, (QStringList{QStringLiteral("Columns"), QStringLiteral("Filters"), QStringLiteral("Functions"),
                                  QStringLiteral("Links"), QStringLiteral("SQL")}));

@@ -222,13 +222,18 @@ private:
         const QString column = m_fieldIndex >= 0 && m_fieldIndex < m_owner->FieldCount()
                                    ? m_owner->m_fields[m_fieldIndex].displayName
                                    : QString();
+        // A drop-down with a choice is read by its choice ("Status", "equals"); its
+        // description says what it chooses. The empty row's has no choice: it is named.
         if (column.isEmpty()) {
             m_field->setAccessibleName(QStringLiteral("Column of a new condition"));
+            m_field->setAccessibleDescription(QStringLiteral("Column of a new condition"));
             m_remove->setAccessibleName(QStringLiteral("Remove condition"));
             return;
         }
         m_field->setAccessibleName(QStringLiteral("Column"));
+        m_field->setAccessibleDescription(QStringLiteral("Column"));
         m_op->setAccessibleName(QStringLiteral("Condition on ") + column);
+        m_op->setAccessibleDescription(QStringLiteral("Condition on ") + column);
         m_value1->setAccessibleName((between ? QStringLiteral("First value of ") : QStringLiteral("Value of ")) + column);
         m_value2->setAccessibleName(QStringLiteral("Second value of ") + column);
         m_flag->setAccessibleName(QStringLiteral("Value of ") + column);

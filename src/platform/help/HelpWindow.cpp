@@ -1,5 +1,6 @@
 #include "platform/help/HelpWindow.h"
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/Resources.h"
 
@@ -178,6 +179,9 @@ void HelpWindow::CloseAll()
 HelpWindow::HelpWindow(HelpFile* file, const QString& windowType)
     : QWidget(nullptr, Qt::Window), m_file(file), m_type(windowType)
 {
+    // A screen reader reads it as the window it is, named by its title.
+    static const bool accessible = (RegisterAccessibleClass("HelpWindow", &MakeFormAccessible), true);
+    (void)accessible;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("HelpWindow"));
     // The program's own icon: the help is a window of the program, not a browser.

@@ -29,6 +29,12 @@ QString NameOf(QObject* o)
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);
     return i ? i->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
+// A drop-down with a choice is read by it; its description says what it chooses.
+QString DescriptionOf(QObject* o)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);
+    return i ? i->text(QAccessible::Description) : QStringLiteral("<no interface>");
+}
 
 TEST(FilterPaneReading, ARefusedValueReadsOnItsMarkOnLightAndDarkDesktops)
 {
@@ -68,17 +74,21 @@ TEST(FilterPaneReading, EveryBoxOfARowIsNamedByItsColumnAndItsPart)
     struct Case {
         QWidget* box;
         const char* name;
+        const char* description;  // nullptr: not checked
     } cases[] = {
-        {rows[0].field, "Column"},
-        {rows[0].op, "Condition on Quantity"},
-        {rows[0].value1, "First value of Quantity"},
-        {rows[0].value2, "Second value of Quantity"},
-        {rows[1].op, "Condition on Day"},
-        {rows[1].value1, "Value of Day"},
-        {rows[2].field, "Column of a new condition"},
+        {rows[0].field, "Quantity", "Column"},
+        {rows[0].op, "between", "Condition on Quantity"},
+        {rows[0].value1, "First value of Quantity", nullptr},
+        {rows[0].value2, "Second value of Quantity", nullptr},
+        {rows[1].op, "equals", "Condition on Day"},
+        {rows[1].value1, "Value of Day", nullptr},
+        {rows[2].field, "Column of a new condition", nullptr},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(NameOf(c.box), QString::fromLatin1(c.name));
+        if (c.description)
+            EXPECT_EQ(DescriptionOf(c.box), QString::fromLatin1(c.description));
+    }
     for (QToolButton* remove : f.findChildren<QToolButton*>())
         EXPECT_TRUE(NameOf(remove).startsWith(QStringLiteral("Remove condition"))) << qPrintable(NameOf(remove));
 }

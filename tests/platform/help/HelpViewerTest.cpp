@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextBlock>
@@ -396,6 +397,7 @@ TEST_F(HelpViewerTest, TheHelpWindowFirstOpensWholeOnTheScreen)
         }
         HelpWindow* w = Call(HH_HELP_CONTEXT, uintptr_t(17130), QStringLiteral("quillon"), by);
         ASSERT_TRUE(w);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Window);
         const QRect framed = w->geometry().marginsAdded(WindowFrameAllowance(w));
         EXPECT_TRUE(area.contains(framed)) << framed.x() << "," << framed.y() << " " << framed.width() << "x"
                                            << framed.height();
