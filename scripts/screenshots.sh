@@ -497,6 +497,7 @@ stop_app
 
 # ---- a dark desktop: the colours of Breeze Dark in kdeglobals, which Qt's own KDE theme
 # reads (QT_QPA_PLATFORMTHEME=kde on a KDE session); the style falls back to Fusion.
+mkdir -p "$XDG_CONFIG_HOME"
 cat >"$XDG_CONFIG_HOME/kdeglobals" <<'KDE'
 [General]
 ColorScheme=BreezeDark
