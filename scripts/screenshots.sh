@@ -43,11 +43,11 @@
 #   list-window-de.png  Orders as a user in Germany sees it (the others are taken as a
 #                     user in the United States): dates and numbers in the regional form
 #   dark-main-window.png  on a dark desktop (Breeze Dark in kdeglobals, read by Qt's KDE
-#                     theme): the main window with Orders and a refused value in its pane
+#                     theme): the main window with All Views and Orders
 #   dark-help-window.png  the help window on the same dark desktop: its page keeps its
 #                     light ground, its panes follow the palette
 #   laptop-main-window.png  on a 1280 x 720 screen (1920 x 1080 at 150 %), the main window
-#                     where it first opens, whole on the screen, with All Views and Orders
+#                     where it first opens, whole on the screen, with All Views listed
 # Installs Xvfb, ImageMagick, xdotool and the X utilities with apt-get when they
 # are missing, and builds the program first when needed (BUILD_DIR, default build/).
 set -euo pipefail
@@ -533,15 +533,6 @@ dark_start() {
 }
 dark_start jdoe secret
 open_orders
-# A value the pane refuses, in the empty row: its mark reads on the dark desktop.
-xdotool mousemove --window "$MAIN" 500 222 click 1
-sleep 0.8
-xdotool mousemove --window "$MAIN" 65 267 click 1
-sleep 0.6
-xdotool mousemove --window "$MAIN" 560 222 click 1
-xdotool type --delay 30 "24-13-45"
-xdotool key Tab
-sleep 1.0
 shoot "$MAIN" dark-main-window.png
 help_from "$MAIN" 80 40
 sleep 1.5
@@ -576,8 +567,6 @@ xdotool key a
 sleep 1.5
 xdotool key --clearmodifiers alt+g
 sleep 1.5
-xdotool key Tab Tab Tab Tab
-sleep 0.3
 import -window root "$OUT/laptop-main-window.png"
 echo "saved docs/screenshots/laptop-main-window.png"
 stop_app
