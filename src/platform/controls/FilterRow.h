@@ -4,6 +4,7 @@
 
 #include "platform/controls/FilterControl.h"
 #include "platform/controls/FilterValues.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormsRuntime.h"
 
 #include <QComboBox>
@@ -47,6 +48,7 @@ public:
         // Long pastes arrive whole, so that a value too long is refused rather than cut.
         m_value1->setMaxLength(kPasteLimit);
         m_value2->setMaxLength(kPasteLimit);
+        readableHints();
         m_field->setMinimumContentsLength(14);
         m_op->setMinimumContentsLength(12);
         m_field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -214,6 +216,22 @@ private:
         m_value2->setPlaceholderText(hint);
         showNames(between);
         showLooks();
+    }
+
+    // A date box's hint reads on the box: a desktop theme may hand a dark palette the
+    // hint colour of a light one; then it is taken halfway between text and base.
+    void readableHints()
+    {
+        for (QLineEdit* e : {m_value1, m_value2}) {
+            QPalette p = e->palette();
+            const QColor base = p.color(QPalette::Base);
+            const QColor text = p.color(QPalette::Text);
+            if (ContrastRatio(p.color(QPalette::PlaceholderText), base) >= 3.0)
+                continue;
+            p.setColor(QPalette::PlaceholderText, QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                                                         (text.blue() + base.blue()) / 2));
+            e->setPalette(p);
+        }
     }
 
     // What a screen reader says of each box: the row's column and the box's part in it.

@@ -7,6 +7,7 @@
 #include "platform/forms/Colours.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -55,6 +56,25 @@ TEST(FilterPaneReading, ARefusedValueReadsOnItsMarkOnLightAndDarkDesktops)
         const QPalette p = box->palette();
         EXPECT_GE(ContrastRatio(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5)
             << qPrintable(p.color(QPalette::Text).name()) << " on " << qPrintable(p.color(QPalette::Base).name());
+    }
+}
+
+TEST(FilterPaneReading, ADateBoxsHintReadsOnADarkDesktopWhoseThemeKeptALightHintColour)
+{
+    DarkPaletteScope dark;
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));  // a light palette's hint colour
+    QApplication::setPalette(p);
+    Filter f;
+    AddFields(f);
+    f.RefreshLayout();
+    f.show();
+    ASSERT_TRUE(f.SetRow(0, 1, Op::Between, QString(), QString()));
+    for (QLineEdit* box : {PaneRows(&f).at(0).value1, PaneRows(&f).at(0).value2}) {
+        ASSERT_FALSE(box->placeholderText().isEmpty());
+        const QPalette shown = box->palette();
+        const QColor hint = shown.color(QPalette::PlaceholderText);
+        EXPECT_GE(ContrastRatio(hint, shown.color(QPalette::Base)), 3.0) << qPrintable(hint.name());
     }
 }
 
