@@ -410,6 +410,7 @@ TEST_F(SpreadsheetWorkbookTest, AWriterKilledMidwayLeavesNoWorkbookAndTheNextRem
         EXPECT_EQ(::pipe(fds), 0);
         const pid_t pid = fork();
         if (pid == 0) {
+            alarm(120);  // never outlives the test, whatever it asserts
             SpreadsheetWorkbook book(target);
             book.SetHeader({QStringLiteral("Text"), QStringLiteral("N")}, 1);
             for (int i = 0; i < rows; ++i)
