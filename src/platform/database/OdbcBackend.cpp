@@ -490,6 +490,7 @@ void OdbcBackend::fence(const QString& sqliteText)
 ResultSnapshot OdbcBackend::runReadOnly(const QString& sql)
 {
     RefuseNul(sql);
+    RefuseLockHints(sql);
     if (m_dialect == OdbcServerConfig::Dialect::SqlServer) {
         // As written: the server reads it, the read-only login's rights fence it.
         if (!tsql::IsSingleQuery(sql))
