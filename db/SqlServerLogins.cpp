@@ -80,6 +80,10 @@ QString SqlServerLoginsScript(const QString& databaseName)
                           "variables %3 and %4 (see the errors above).', 16, 1);\nGO\n")
                .arg(executive, readOnly, QLatin1String(kExecutivePasswordVariable),
                     QLatin1String(kReadOnlyPasswordVariable));
+    // Ld_UpdateSQLStmts checks a view's statements with the rights the lists read
+    // with (EXECUTE AS LOGIN): the application login may take the read-only
+    // login's rights, which are fewer than its own.
+    out += QStringLiteral("GRANT IMPERSONATE ON LOGIN::[%1] TO [%2];\nGO\n").arg(readOnly, executive);
     // The system database: the application login only.
     out += QStringLiteral("USE [%1];\nGO\n").arg(system);
     out += ApplicationRights(executive, false);

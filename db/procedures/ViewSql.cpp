@@ -9,6 +9,7 @@
 #include "db/procedures/ViewQueries.h"
 
 #include "base/SqlLex.h"
+#include "db/EmbeddedServer.h"
 
 #include <sqlite3.h>
 
@@ -49,17 +50,39 @@ struct BaseRow {
     QString fromExSql;  // "" when none
 };
 
+// What the lists' read connections may not read (see FencedDatabase): checked while
+// a statement of the view is prepared, so that the check reads with the rights
+// the lists read with.
+int DenyListReads(void* denied, int action, const char* table, const char* column, const char*, const char*)
+{
+    if (action != SQLITE_READ || !table)
+        return SQLITE_OK;
+    const QString t = QString::fromUtf8(table).toLower();
+    const QString c = column ? t + QLatin1Char('.') + QString::fromUtf8(column).toLower() : QString();
+    for (const QString& d : *static_cast<const QStringList*>(denied)) {
+        const QString name = d.trimmed().toLower();
+        if (name == t || name == c)
+            return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
 // Prepares (never runs) a statement the program will build from the pieces, so that a
 // view whose pieces would fail is refused when it is stored, naming what fails.
 // The statement must also be what the read-only connections run: one query, as
-// SQLite reads it, that writes nothing.
+// SQLite reads it, that writes nothing and reads nothing their login may not
+// read, so that a view that is stored also lists.
 void CheckRuns(sqlite3* db, const QString& sql, const QString& what, const QString& proc)
 {
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
+    // The same denials for every login that reads a list.
+    static const QStringList denied = DeniedReads(QString::fromLatin1(kReadOnlyLogin));
+    sqlite3_set_authorizer(db, &DenyListReads, const_cast<QStringList*>(&denied));
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_set_authorizer(db, nullptr, nullptr);
     const bool readOnly = stmt && sqlite3_stmt_readonly(stmt) && sqlite3_column_count(stmt) > 0;
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK)

@@ -8,6 +8,7 @@
 #include "base/SqlText.h"
 #include "core/SessionValues.h"
 #include "platform/database/LockWait.h"
+#include "platform/database/OdbcServers.h"
 #include "platform/forms/DatabaseBusyWait.h"
 #include "db/EmbeddedServer.h"
 
@@ -43,6 +44,14 @@ SqlLoginPasswords SessionLoginPasswords(const QString& server)
     const QString key = SessionCipherKey();
     return {CryptText(1, QString::fromLatin1(erpdb::kDemoExecutivePassword), key, true),
             CryptText(1, QString::fromLatin1(erpdb::kDemoReadOnlyPassword), key, true)};
+}
+
+SqlReadLogin ListReadLogin()
+{
+    CoEnvironmentSettings& settings = SessionEngine().EnvironmentSettings();
+    if (FindOdbcServer(g_sServer))
+        return {QString::fromLatin1(erpdb::kReadOnlyLogin), settings.SqlReadPassword()};
+    return {QString::fromLatin1(kApplicationLogin), settings.SqlPassword()};
 }
 
 CoQuillonSystemEngine::CoQuillonSystemEngine() : m_dbi(std::make_shared<BrandleDatabase>())

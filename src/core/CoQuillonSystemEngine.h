@@ -78,6 +78,19 @@ struct SqlLoginPasswords {
 };
 SqlLoginPasswords SessionLoginPasswords(const QString& server);
 
+// The login a connection that runs a view's or a user's SELECT logs on as (the
+// list control, its statistics strip, the SQL search editor's list), with its
+// password enciphered as the session holds it. On a server reached through ODBC
+// (a SQL Server) the read-only login: there the application login may read and
+// write every table, the users' passwords too, and only the read-only login's
+// rights keep a search to what a list may show. On the embedded server the
+// application login, whose read connections the server fences itself.
+struct SqlReadLogin {
+    QString login;
+    QString encipheredPassword;
+};
+SqlReadLogin ListReadLogin();
+
 // Opens db with the application login, deciphering its enciphered password
 // (as the session settings hold it) only for the call and wiping it afterwards.
 // The read-only login's password (enciphered too) is what db's read-only queries

@@ -200,6 +200,7 @@ struct ExportJob {
     ExportFileNames fileNames;
     QString path;  // the workbook written, once it is whole
     int boldColumns = 0;
+    int32_t commandTimeout = 0;  // each read of the rows, as the session's statements
     QStringList fieldDataTypes;
 
     BrandleCancelToken token = MakeCancelToken();
@@ -231,6 +232,7 @@ struct ExportJob {
                 throw;
             }
             password.fill(QChar(u'\0'));
+            conn->SetCommandTimeout(commandTimeout);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 connection = conn.get();
@@ -420,6 +422,7 @@ void ExportToExcel(const QString& sql, const QString& title, const QStringList* 
         // application login would read past the read-only login's denials.
         job.login = QString::fromLatin1(kReadOnlyLogin);
         job.password = CryptText(1, settings.SqlReadPassword(), SessionCipherKey(), false);
+        job.commandTimeout = SessionEngine().DBI().CommandTimeout();
         job.sql = sql;
         job.title = title;
         job.connectionText = keepConnection ? connection : kBlankConnection;

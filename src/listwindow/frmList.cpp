@@ -310,8 +310,9 @@ void frmList::Form_Load()
 
 void frmList::LoadList()
 {
-    m_eListView->Connect(g_sServer, QString::fromLatin1(kApplicationLogin),
-                         SessionEngine().EnvironmentSettings().SqlPassword(), g_sDatabase);
+    const SqlReadLogin reader = ListReadLogin();
+    m_eListView->Connect(g_sServer, reader.login, reader.encipheredPassword, g_sDatabase,
+                         SessionEngine().DBI().CommandTimeout());
     m_eListView->Configure(300);
     OpenStatisticsConnection();
     // The searches go to the session's server, in the date literals it reads.

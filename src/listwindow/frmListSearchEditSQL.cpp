@@ -195,8 +195,9 @@ void frmListSearchEditSQL::Init(const CoLdUVRef& objView, const Variant& strFilt
     palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ButtonText));
     m_txtSQLCreate->setPalette(palette);
 
-    m_eListView->Connect(g_sServer, QString::fromLatin1(kApplicationLogin),
-                         SessionEngine().EnvironmentSettings().SqlPassword(), g_sDatabase);
+    const SqlReadLogin reader = ListReadLogin();
+    m_eListView->Connect(g_sServer, reader.login, reader.encipheredPassword, g_sDatabase,
+                         SessionEngine().DBI().CommandTimeout());
     m_eListView->SetView(m_oView->ViewName, m_oView->SQLSelect, ListFrom(), m_oView->SQLFromEx,
                          m_oView->ColumnString);
     m_eListView->SetColumnKinds(ViewableColumnKinds(m_oView));

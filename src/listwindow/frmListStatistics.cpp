@@ -73,8 +73,9 @@ void frmList::OpenStatisticsConnection()
     if (!m_statisticsQuery)
         m_statisticsQuery = std::make_unique<BackgroundQuery>();
     // The list control's login, on a read-only connection of the strip's own.
-    m_statisticsQuery->Connect(g_sServer, QString::fromLatin1(kApplicationLogin),
-                               SessionEngine().EnvironmentSettings().SqlPassword(), g_sDatabase);
+    const SqlReadLogin reader = ListReadLogin();
+    m_statisticsQuery->Connect(g_sServer, reader.login, reader.encipheredPassword, g_sDatabase,
+                               SessionEngine().DBI().CommandTimeout());
 }
 
 void frmList::CancelStatistics()

@@ -254,10 +254,12 @@ TEST(SqlServerScripts, OnlyTheOwnerPartChangesTheSchemaAndTouchesOnlyViewsOfQuil
     const QMap<QString, QString> procedures = erpdb::SqlServerProcedures();
     static const QRegularExpression ddl(QStringLiteral("\\b(DROP|CREATE|ALTER)\\s+(VIEW|AUTHORIZATION)\\b|sp_executesql"));
     static const QRegularExpression impersonates(QStringLiteral("\\bEXECUTE\\s+AS\\b"));
+    // The view checks take the read-only login's rights, fewer than the caller's.
+    const QLatin1String readRights("EXECUTE AS LOGIN = N'coreadonly';");
     for (auto it = procedures.begin(); it != procedures.end(); ++it) {
         const bool owner = it.key() == QLatin1String("Ld_ChangeSQLView");
         // (the CREATE OR ALTER PROCEDURE of every file is no view)
-        EXPECT_EQ(it.value().contains(impersonates), owner) << it.key().toStdString();
+        EXPECT_EQ(QString(it.value()).remove(readRights).contains(impersonates), owner) << it.key().toStdString();
         EXPECT_EQ(it.value().contains(ddl), owner) << it.key().toStdString();
     }
     // The owner part refuses any object of the name that quillon_views does not own,
@@ -269,16 +271,30 @@ TEST(SqlServerScripts, OnlyTheOwnerPartChangesTheSchemaAndTouchesOnlyViewsOfQuil
         change.indexOf(QLatin1String("AND (@Type <> 'V' OR @OwnerID IS NULL OR @Views IS NULL OR @OwnerID <> @Views)"));
     ASSERT_GE(refusal, 0);
     EXPECT_LT(refusal, change.indexOf(QLatin1String("DROP VIEW")));
-    // The two procedures run as their caller: the statements they compile are
-    // described with the caller's rights (a base may read another database), and
-    // each reaches the schema only through the owner part, after its own check of
-    // the owner.
+    // The two procedures run as their caller, and each reaches the schema only
+    // through the owner part, after its own check of the owner.
     for (const char* name : {"Ld_UpdateSQLStmts", "Ld_DeleteView"}) {
         const QString sql = procedures.value(QLatin1String(name));
         EXPECT_TRUE(sql.contains(QLatin1String("EXEC dbo.Ld_ChangeSQLView @Name = @Existing;"))) << name;
         EXPECT_TRUE(sql.contains(QLatin1String("principal_id, s.principal_id) = "))) << name;
     }
-    EXPECT_TRUE(procedures.value(QStringLiteral("Ld_UpdateSQLStmts")).contains(QLatin1String("sys.dm_exec_describe_first_result_set")));
+    // The statements a view is stored with are described with the rights the lists
+    // read with, the read-only login's (a login: a base may read another database),
+    // so that a view that reads what a list may not is refused when it is stored,
+    // and the caller's own rights come back before anything is written.
+    const QString update = procedures.value(QStringLiteral("Ld_UpdateSQLStmts"));
+    const qsizetype describe = update.indexOf(QLatin1String("sys.dm_exec_describe_first_result_set"));
+    ASSERT_GE(describe, 0);
+    EXPECT_EQ(update.count(QLatin1String("sys.dm_exec_describe_first_result_set")), 1);
+    EXPECT_EQ(update.count(readRights), 1);
+    EXPECT_LT(update.indexOf(readRights), describe);
+    const qsizetype revert = update.indexOf(QLatin1String("REVERT;"), describe);
+    ASSERT_GT(revert, describe);
+    EXPECT_EQ(update.mid(update.indexOf(readRights), revert - update.indexOf(readRights)).count(QLatin1String("RETURN")), 0);
+    EXPECT_LT(revert, update.indexOf(QLatin1String("RAISERROR"), describe));
+    EXPECT_LT(revert, update.indexOf(QLatin1String("BEGIN TRANSACTION")));
+    EXPECT_TRUE(erpdb::SqlServerLoginsScript(QStringLiteral("DemoCo"))
+                    .contains(QLatin1String("GRANT IMPERSONATE ON LOGIN::[coreadonly] TO [coexecutive];")));
     // The databases are owned by a login that stays, sa (by its sid: it may have been
     // renamed), unless the owner is sa or a login made for owning, which is disabled.
     const struct {

@@ -141,4 +141,36 @@ TEST_F(ViewSqlChecksTest, AShownColumnThatNeedsTheExtendedFromIsStoredWithItInTh
     EXPECT_EQ(StoredPieces(1).fromEx, "LEFT JOIN OrderNotes n ON n.OrderID = o.OrderID");
 }
 
+// The checks read with the rights the lists read with: a view whose shown column,
+// searched-only column or FROM clause reads what a list's connection may not read
+// (the users' passwords) is refused when it is stored, not stored to fail in every
+// list; a column that reads the rest of CoUsers is stored.
+TEST_F(ViewSqlChecksTest, AViewThatReadsWhatAListMayNotReadIsRefused)
+{
+    const Pieces before = StoredPieces(1);
+    const struct {
+        const char* update;
+        bool refused;
+    } cases[] = {
+        {"UPDATE LdBaseColumns SET ColumnSQL = '(SELECT MAX(Password) FROM CoUsers)' WHERE ColumnID = 103", true},
+        {"UPDATE LdBaseColumns SET ColumnSQL = '(SELECT MAX(u.password) FROM CoUsers u)' WHERE ColumnID = 105", true},
+        {"UPDATE LdBases SET FromExSQL = 'LEFT JOIN CoUsers u ON u.Password = o.Status' WHERE BaseID = 1", true},
+        {"UPDATE LdBaseColumns SET ColumnSQL = '(SELECT MAX(UserName) FROM CoUsers)' WHERE ColumnID = 103", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.update);
+        Exec(QStringLiteral("SAVEPOINT reads; ") + QString::fromUtf8(c.update));
+        const QString error = BuildError();
+        if (c.refused) {
+            EXPECT_TRUE(error.startsWith(QLatin1String("Ld_UpdateSQLStmts: ")) &&
+                        error.contains(QLatin1String("does not run: access to CoUsers.Password is prohibited")))
+                << error.toStdString();
+            EXPECT_EQ(StoredPieces(1).select, before.select);
+        } else {
+            EXPECT_EQ(error, QString());
+        }
+        Exec(QStringLiteral("ROLLBACK TO reads; RELEASE reads"));
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/controls/ReportListView.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -567,6 +568,54 @@ TEST_F(ListWindowQueryTest, ASecondStatementInAComplexSearchIsRefusedByTheListAn
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].prompt.indexOf(QStringLiteral("single query")), -1) << qPrintable(boxes[0].prompt);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM LdViews WHERE DisplayName = 'x'")), QStringLiteral("0"));
+}
+
+// A search that would run for hours ends at the session's command timeout, in the
+// list and in the statistics strip, with the timeout's message; one that would lock
+// what other users wait for is refused by both, naming its hint. The window then
+// serves the next Go.
+TEST_F(ListWindowQueryTest, ASearchEndsAtTheSessionsCommandTimeoutAndMayNotHoldLocks)
+{
+    SessionEngine().DBI().SetCommandTimeout(1);
+    const QString endless = QStringLiteral(
+        "WHERE o.OrderID > (SELECT COUNT(*) FROM OrderLines a, OrderLines b, OrderLines c, OrderLines d)");
+    frmList* orders = Open(4, QString(), nullptr, false);
+    boxes.clear();
+    QElapsedTimer t;
+    t.start();
+    orders->pmFilter()->LoadFilter(endless, true);
+    ASSERT_TRUE(Go(orders));
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_EQ(orders->RecordCount(), 0);
+    EXPECT_TRUE(Prompts(boxes).contains(QStringLiteral("Query timeout expired")))
+        << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+
+    // without a search name the strip shows the error's own description
+    boxes.clear();
+    orders->pmFilter()->SetText(QString());
+    orders->RefreshStatistics(false, endless);
+    ASSERT_TRUE(WaitFor([&] { return !orders->StatisticsPending(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(Prompts(boxes), QStringList{QStringLiteral("Query timeout expired")});
+
+    boxes.clear();
+    const QString locking = QStringLiteral("WHERE EXISTS (SELECT 1 FROM CoUsers WITH (TABLOCKX, HOLDLOCK))");
+    const QString refusal = QStringLiteral("Only a query without lock or isolation hints may run here: remove TABLOCKX.");
+    orders->pmFilter()->LoadFilter(locking, true);
+    ASSERT_TRUE(Go(orders));
+    EXPECT_TRUE(Prompts(boxes).contains(refusal)) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+    boxes.clear();
+    orders->pmFilter()->SetText(QString());
+    orders->RefreshStatistics(false, locking);
+    ASSERT_TRUE(WaitFor([&] { return !orders->StatisticsPending(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(Prompts(boxes), QStringList{refusal});
+
+    boxes.clear();
+    orders->cmdClear_Click();
+    ASSERT_TRUE(Go(orders));
+    EXPECT_GT(orders->RecordCount(), 0);
+    EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
 }
 
 }  // namespace

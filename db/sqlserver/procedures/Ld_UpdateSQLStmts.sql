@@ -261,6 +261,11 @@ BEGIN
         INSERT INTO @Checks (What, Stmt)
         VALUES (N'the catalogue restriction of view ''' + @DisplayName + N'''',
                 @FirstItem + N' ' + @From + N' WHERE  (ViewUser = '''' AND IsMyView = 1)');
+    -- The server describes a statement with its caller's rights: the checks take
+    -- the rights the lists read with, the read-only login's (a login, not a user of
+    -- this database: a base may read another database), so that a view that is
+    -- stored also lists, and one that reads what a list may not is refused here.
+    EXECUTE AS LOGIN = N'coreadonly';
     WHILE 1 = 1
     BEGIN
         SELECT TOP (1) @CheckSeq = Seq, @What = What, @Sql = Stmt FROM @Checks WHERE Seq > @CheckSeq ORDER BY Seq;
@@ -271,11 +276,14 @@ BEGIN
         FROM sys.dm_exec_describe_first_result_set(@Sql, NULL, 0)
         WHERE error_number IS NOT NULL;
         IF @Error IS NOT NULL
-        BEGIN
-            SET @Message = CONCAT(N'Ld_UpdateSQLStmts: ', @What, N' does not run: ', @Error);
-            RAISERROR(N'%s', 16, 1, @Message);
-            RETURN;
-        END;
+            BREAK;
+    END;
+    REVERT;
+    IF @Error IS NOT NULL
+    BEGIN
+        SET @Message = CONCAT(N'Ld_UpdateSQLStmts: ', @What, N' does not run: ', @Error);
+        RAISERROR(N'%s', 16, 1, @Message);
+        RETURN;
     END;
 
     -- ---- The writes, all or nothing ------------------------------------------

@@ -16,6 +16,7 @@ std::atomic<int> g_openConnections{0};
 
 struct ConnectInfo {
     QString server, login, password, database;
+    int32_t timeout = 0;
     bool operator==(const ConnectInfo&) const = default;
 };
 
@@ -85,6 +86,7 @@ struct BackgroundQuery::Worker {
                 throw;
             }
             plain.fill(QChar(u'\0'));
+            fresh->SetCommandTimeout(wanted.timeout);
             auto counted = std::make_unique<CountedConnection>(std::move(fresh));
             std::lock_guard<std::mutex> lock(mutex);
             conn = std::move(counted);
@@ -105,8 +107,9 @@ BackgroundQuery::~BackgroundQuery()
 int BackgroundQuery::OpenConnections() { return g_openConnections.load(); }
 
 void BackgroundQuery::Connect(const QString& server, const QString& login, const QString& password,
-                              const QString& database)
+                              const QString& database, int32_t commandTimeout)
 {
+    m_commandTimeout = commandTimeout;
     m_server = server;
     m_login = login;
     m_password = password;
@@ -139,7 +142,7 @@ void BackgroundQuery::Run(const QString& query, RowHandler onRow, ErrorHandler o
     m_run = run;
     m_running = true;
     m_statement = query;
-    const ConnectInfo info{m_server, m_login, m_password, m_database};
+    const ConnectInfo info{m_server, m_login, m_password, m_database, m_commandTimeout};
     Worker* worker = m_worker.get();
     QPointer<BackgroundQuery> self(this);
     QMetaObject::invokeMethod(worker->context, [worker, run, info, query, self, onRow = std::move(onRow),

@@ -28,9 +28,12 @@ public:
     explicit BackgroundQuery(QObject* parent = nullptr);
     ~BackgroundQuery() override;
 
-    // The connection pieces; the password is the enciphered one the session holds.
-    // Nothing is opened yet; a change reopens the connection at the next run.
-    void Connect(const QString& server, const QString& login, const QString& password, const QString& database);
+    // The connection pieces; the password is the enciphered one the session holds;
+    // commandTimeout bounds the query (seconds, 0: none), as the session's own
+    // statements are bounded. Nothing is opened yet; a change reopens the
+    // connection at the next run.
+    void Connect(const QString& server, const QString& login, const QString& password, const QString& database,
+                 int32_t commandTimeout = 0);
 
     // The first row of a result (empty when it has none), or the failure.
     using RowHandler = std::function<void(const std::vector<Variant>& row, bool hasRow)>;
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<Worker> m_worker;
     std::shared_ptr<Ticket> m_run;
     QString m_server, m_login, m_password, m_database;
+    int32_t m_commandTimeout = 0;
     QString m_statement;
     bool m_running = false;
 };

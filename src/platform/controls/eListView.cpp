@@ -101,8 +101,10 @@ eListView::~eListView()
         m_workers->stop();
 }
 
-void eListView::Connect(const QString& server, const QString& user, const QString& password, const QString& database)
+void eListView::Connect(const QString& server, const QString& user, const QString& password, const QString& database,
+                        int32_t commandTimeout)
 {
+    m_commandTimeout = commandTimeout;
     m_server = server;
     m_user = user;
     m_password = password;
@@ -184,7 +186,7 @@ void eListView::runCurrentQuery(bool keepCount)
         m_loadReported = false;
 
     auto job = std::make_shared<ListJob>();
-    job->connect = ConnectInfo{m_server, m_user, m_password, m_database};
+    job->connect = ConnectInfo{m_server, m_user, m_password, m_database, m_commandTimeout};
     job->query = m_statement;
     job->batch = m_model->batch;
     if (m_sortColumn > 0)

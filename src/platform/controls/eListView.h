@@ -45,8 +45,11 @@ public:
     ~eListView() override;
 
     // The connection pieces: the password is the enciphered one the session holds
-    // (deciphered only to open). Nothing is opened yet.
-    void Connect(const QString& server, const QString& user, const QString& password, const QString& database);
+    // (deciphered only to open); commandTimeout bounds each read of the list's
+    // threads (seconds, 0: none), as the session's own statements are bounded.
+    // Nothing is opened yet.
+    void Connect(const QString& server, const QString& user, const QString& password, const QString& database,
+                 int32_t commandTimeout = 0);
     // The number of rows read per batch (at least 1). Without it: kDefaultBatchSize.
     void Configure(int32_t batchSize);
     static constexpr int32_t kDefaultBatchSize = 300;
@@ -177,6 +180,7 @@ private:
     int64_t selectedRow() const;
     ListQueryModel* m_model = nullptr;
     QString m_server, m_user, m_password, m_database;
+    int32_t m_commandTimeout = 0;
     QString m_viewName, m_select, m_from, m_fromEx, m_columnString;
     QString m_where;
     bool m_useFromEx = false;

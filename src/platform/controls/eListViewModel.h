@@ -34,6 +34,7 @@ constexpr int kDefaultWindowRows = 100000;
 
 struct ConnectInfo {
     QString server, user, password, database;
+    int32_t timeout = 0;  // seconds, 0: none
     bool operator==(const ConnectInfo&) const = default;
 };
 
@@ -119,6 +120,7 @@ public:
                 throw;
             }
             plain.fill(QChar(u'\0'));
+            fresh->SetCommandTimeout(info.timeout);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_conn = std::move(fresh);
             m_info = info;

@@ -5,6 +5,7 @@
 #include "platform/database/SqlFence.h"
 #include "platform/database/OdbcReadConnection.h"
 #include "platform/database/BrandleDatabase.h"
+#include "platform/database/CallWatch.h"
 #include "platform/database/OdbcTsqlReading.h"
 #include "platform/database/SqlTranslator.h"
 #include "platform/database/SqliteBackend.h"
@@ -12,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 
@@ -34,6 +36,7 @@ BrandleRow ReadRow(sqlite3_stmt* st, int columns)
 // The program's SQL of a single query that cannot write, in the embedded server's SQL.
 QString TranslateQuery(const QString& query)
 {
+    RefuseLockHints(query);
     const std::vector<TranslatedStatement> statements = TranslateBatch(query);
     if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql ||
         statements.front().writes)
@@ -81,6 +84,8 @@ public:
             sqlite3_interrupt(m_db);
     }
 
+    void SetCommandTimeout(int32_t seconds) override { m_timeout = seconds; }
+
     sqlite3* db() const { return m_db; }
 
     // One query that only reads, as the database reads the text (see FencedDatabase).
@@ -103,7 +108,11 @@ public:
     {
         const int code = sqlite3_errcode(m_db);
         std::atomic<bool>* current = m_current.load();
-        if (code == SQLITE_INTERRUPT || (current && current->load()))
+        if (current && current->load())
+            throw AppError(kQueryCancelledNumber, QStringLiteral("Operation cancelled"), kSource);
+        if (m_timedOut)
+            Fail(CallWatch::TimeoutMessage());
+        if (code == SQLITE_INTERRUPT)
             throw AppError(kQueryCancelledNumber, QStringLiteral("Operation cancelled"), kSource);
         Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
@@ -112,8 +121,15 @@ private:
     friend class CallScope;
     static int progress(void* self)
     {
-        std::atomic<bool>* current = static_cast<SqliteReadConnection*>(self)->m_current.load();
-        return current && current->load() ? 1 : 0;
+        auto* c = static_cast<SqliteReadConnection*>(self);
+        std::atomic<bool>* current = c->m_current.load();
+        if (current && current->load())
+            return 1;
+        if (c->m_hasDeadline && std::chrono::steady_clock::now() >= c->m_deadline) {
+            c->m_timedOut = true;
+            return 1;
+        }
+        return 0;
     }
 
     std::unique_ptr<FencedDatabase> m_fenced;
@@ -122,18 +138,28 @@ private:
     QString m_database;
     std::mutex m_mutex;
     std::atomic<std::atomic<bool>*> m_current{nullptr};
+    // The command timeout and the running call's deadline (the calling thread's alone).
+    int32_t m_timeout = 0;
+    bool m_hasDeadline = false;
+    bool m_timedOut = false;
+    std::chrono::steady_clock::time_point m_deadline;
 };
 
 CallScope::CallScope(SqliteReadConnection& c, const BrandleCancelToken& token) : m_c(c)
 {
     if (token && token->load())
         throw AppError(kQueryCancelledNumber, QStringLiteral("Operation cancelled"), kSource);
+    m_c.m_timedOut = false;
+    m_c.m_hasDeadline = m_c.m_timeout > 0;
+    if (m_c.m_hasDeadline)
+        m_c.m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_c.m_timeout);
     std::lock_guard<std::mutex> lock(m_c.m_mutex);
     m_c.m_current.store(token.get());
 }
 
 CallScope::~CallScope()
 {
+    m_c.m_hasDeadline = false;
     std::lock_guard<std::mutex> lock(m_c.m_mutex);
     m_c.m_current.store(nullptr);
 }
@@ -488,7 +514,10 @@ std::unique_ptr<BrandleReadConnection> BrandleReadConnection::OpenBeside(const B
         !TheDatabaseServer().LoginMayUse(server, login, database))
         return nullptr;
     try {
-        return OpenChecked(server, database, login);
+        std::unique_ptr<BrandleReadConnection> reader = OpenChecked(server, database, login);
+        // Bounded as the connection's own statements are.
+        reader->SetCommandTimeout(connection.CommandTimeout());
+        return reader;
     } catch (const AppError&) {
         return nullptr;
     }

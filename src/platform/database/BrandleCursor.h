@@ -69,7 +69,7 @@ public:
     // A read-only connection to the database an open connection works on, for
     // its login (which logged on already), so that its queries can run on
     // another thread. nullptr when the connection is not open or its server
-    // offers no such connection.
+    // offers no such connection. Its calls are bounded by the connection's command timeout.
     static std::unique_ptr<BrandleReadConnection> OpenBeside(const class BrandleDatabase& connection);
 
     virtual QString ServerName() const = 0;
@@ -113,4 +113,9 @@ public:
     // Marks the token cancelled and stops the call this connection is running under
     // it, if any. Any thread. Later calls under that token fail at once.
     virtual void Cancel(const BrandleCancelToken& token) = 0;
+    // Bounds each later call (a page, a count, a position, a batch of a reader's
+    // rows) by the session's command timeout: one that runs longer is stopped and
+    // fails with the timeout's message (CallWatch::TimeoutMessage), so that no
+    // search holds the server for longer. 0 (the default): no bound.
+    virtual void SetCommandTimeout(int32_t seconds) = 0;
 };

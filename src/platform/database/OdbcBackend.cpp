@@ -550,6 +550,7 @@ void OdbcBackend::fence(const QString& sqliteText)
 ResultSnapshot OdbcBackend::runReadOnly(const QString& sql)
 {
     RefuseNul(sql);
+    RefuseLockHints(sql);
     if (m_dialect == OdbcServerConfig::Dialect::SqlServer) {
         // As written: the server reads it, the read-only login's rights fence it.
         if (!tsql::IsSingleQuery(sql))
@@ -585,8 +586,9 @@ ResultSnapshot OdbcBackend::inOneBatch(int number, const std::function<ResultSna
         try {
             // A timeout or Cancel stops the batch where it is, past its CATCH:
             // its own transaction is rolled back, and in one the program holds,
-            // its work back to its savepoint (when the server has not doomed the
-            // transaction, which then can only be rolled back as a whole).
+            // its work back to its savepoint; a transaction the server has doomed
+            // takes no rollback to a savepoint and is rolled back whole, which the
+            // caller then finds as no transaction open (reported lost).
             if (m_heldLevels > 0)
                 sendControl(tsql::RollbackBatchIfOpen(number));
             else if (inTransaction())

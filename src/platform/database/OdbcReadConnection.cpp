@@ -4,6 +4,7 @@
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/OdbcBackend.h"
 #include "platform/database/OdbcTsqlReading.h"
+#include "platform/database/SqlFence.h"
 #include "platform/database/SqlLexer.h"
 #include "platform/database/SqlTranslator.h"
 
@@ -150,8 +151,10 @@ class OdbcReadConnectionImpl final : public BrandleReadConnection {
 public:
     explicit OdbcReadConnectionImpl(std::unique_ptr<OdbcBackend> backend) : m_backend(std::move(backend))
     {
-        m_backend->setCommandTimeout(0);  // long counts are stopped by Cancel, not by a clock
+        m_backend->setCommandTimeout(0);  // none until the owner gives the session's
     }
+
+    void SetCommandTimeout(int32_t seconds) override { m_backend->setCommandTimeout(seconds); }
 
     QString ServerName() const override { return m_backend->serverName(); }
     QString DatabaseName() const override { return m_backend->databaseName(); }
@@ -165,6 +168,7 @@ public:
     };
     Texts texts(const QString& query)
     {
+        RefuseLockHints(query);
         if (m_backend->dialect() == OdbcServerConfig::Dialect::SqlServer) {
             if (!tsql::IsSingleQuery(query))
                 Fail(kNotAQuery);

@@ -341,7 +341,10 @@ QString Rollback(int level)
 
 QString SaveBatch(int number) { return QStringLiteral("SAVE TRANSACTION quillon_batch_%1").arg(number); }
 QString RollbackBatch(int number) { return QStringLiteral("ROLLBACK TRANSACTION quillon_batch_%1").arg(number); }
-QString RollbackBatchIfOpen(int number) { return QStringLiteral("IF XACT_STATE() = 1 ") + RollbackBatch(number); }
+QString RollbackBatchIfOpen(int number)
+{
+    return QStringLiteral("IF XACT_STATE() = -1 ROLLBACK TRANSACTION; ELSE IF XACT_STATE() = 1 ") + RollbackBatch(number);
+}
 
 QString CallEscape(const BrandleCommand& command)
 {
@@ -401,6 +404,14 @@ QString EndedTransactionMessage(const QString& procedure)
            QStringLiteral(" ended the transaction it was called in: its work was rolled back.");
 }
 
+QString DoomedTransactionMessage(const QString& procedure)
+{
+    return (procedure.isEmpty() ? QStringLiteral("The statements left the transaction they ran in")
+                                : QStringLiteral("The procedure ") + procedure +
+                                      QStringLiteral(" left the transaction it was called in")) +
+           QStringLiteral(" unable to commit: the whole transaction was rolled back and nothing of it was written.");
+}
+
 QString TransactionBatch(const QString& statements, int number, const QString& declares, const QString& procedure)
 {
     const QString save = QStringLiteral("quillon_batch_") + QString::number(number);
@@ -410,12 +421,19 @@ QString TransactionBatch(const QString& statements, int number, const QString& d
     return QStringLiteral("DECLARE @quillon_outer bit = CASE WHEN @@TRANCOUNT = 0 THEN 1 ELSE 0 END;\n") + declares +
            QStringLiteral("IF @quillon_outer = 1 BEGIN TRANSACTION; ELSE SAVE TRANSACTION ") + save +
            QStringLiteral(";\nBEGIN TRY\n") + statements +
-           QStringLiteral("\n    IF @quillon_outer = 1 AND @@TRANCOUNT > 0 COMMIT TRANSACTION;\nEND TRY\nBEGIN CATCH\n"
+           // Statements that caught an error which doomed the transaction and went on
+           // raised nothing: the batch fails here rather than leave it doomed.
+           QStringLiteral("\n    IF XACT_STATE() = -1 THROW ") + QString::number(kEndedTransactionError) +
+           QStringLiteral(", ") + QuoteSQLString(Variant(DoomedTransactionMessage(procedure))) +
+           QStringLiteral(", 1;\n"
+                          "    IF @quillon_outer = 1 AND @@TRANCOUNT > 0 COMMIT TRANSACTION;\nEND TRY\nBEGIN CATCH\n"
                           "    IF ERROR_NUMBER() = 266 AND @@TRANCOUNT = 0 THROW ") +
            QString::number(kEndedTransactionError) + QStringLiteral(", ") +
            QuoteSQLString(Variant(EndedTransactionMessage(procedure))) +
            QStringLiteral(", 1;\n"
                           "    IF @quillon_outer = 1 AND @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\n"
+                          // a doomed transaction takes no rollback to a savepoint: all of it goes
+                          "    ELSE IF @quillon_outer = 0 AND XACT_STATE() = -1 ROLLBACK TRANSACTION;\n"
                           "    ELSE IF @quillon_outer = 0 AND XACT_STATE() = 1 ROLLBACK TRANSACTION ") +
            save + QStringLiteral(";\n    THROW;\nEND CATCH;\n");
 }

@@ -91,8 +91,11 @@ QString Rollback(int level);
 // The savepoint a batch of several statements runs in inside an open transaction.
 QString SaveBatch(int number);
 QString RollbackBatch(int number);
-// RollbackBatch while the transaction can still be committed (a doomed one
-// takes no rollback to a savepoint; one a procedure ended has none).
+// After a batch stopped past its CATCH (the timeout, Cancel) inside a transaction
+// the program holds: RollbackBatch while the transaction can still be committed;
+// one the server has doomed (XACT_STATE() = -1) takes no rollback to a savepoint
+// and can only be rolled back whole, which the program then learns as a
+// transaction lost (no transaction left open); one a procedure ended has none.
 QString RollbackBatchIfOpen(int number);
 // The ODBC call escape for a command: "{call name(?, ?)}", one marker a parameter.
 QString CallEscape(const BrandleCommand& command);
@@ -103,7 +106,12 @@ QString CallEscape(const BrandleCommand& command);
 // A procedure that ends the transaction it was called in with a ROLLBACK of its
 // own and no error (error 266 to its caller, in the old style) fails the call
 // with EndedTransactionMessage, error kEndedTransactionError: nothing of its work
-// is stored, as a caller of any client of SQL Server is told.
+// is stored, as a caller of any client of SQL Server is told. Inside a transaction
+// the program holds, an error that dooms it (XACT_STATE() = -1), or statements that
+// handle such an error themselves and go on, roll it back whole, never to the
+// batch's savepoint (which a doomed transaction refuses): the call fails (with
+// DoomedTransactionMessage where the statements raised nothing) and the program
+// finds no transaction open, so that nothing more runs as part of it.
 QString CallBatch(const BrandleCommand& command, int number);
 // Statements (a call by its text, or several) in the same one batch with their
 // transaction handling: all of them or, on the first error, none; declares go
@@ -113,6 +121,7 @@ QString TransactionBatch(const QString& statements, int number, const QString& d
                          const QString& procedure = QString());
 inline constexpr int kEndedTransactionError = 50000;
 QString EndedTransactionMessage(const QString& procedure);
+QString DoomedTransactionMessage(const QString& procedure);
 // "c0, c1 ...": the names by position the program gives a query's columns
 // (columns of them) where it wraps the query.
 QString ColumnNames(int columns);

@@ -114,9 +114,54 @@ const QSet<QString>& StatementWords()
     return words;
 }
 
+// Hints that lock more than a read does, keep its locks to the end of the
+// transaction, or make it wait as a writer would.
+const QSet<QString>& LockHintWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("TABLOCK"),      QStringLiteral("TABLOCKX"),       QStringLiteral("XLOCK"),
+        QStringLiteral("UPDLOCK"),      QStringLiteral("HOLDLOCK"),       QStringLiteral("PAGLOCK"),
+        QStringLiteral("SERIALIZABLE"), QStringLiteral("REPEATABLEREAD"), QStringLiteral("READCOMMITTEDLOCK")};
+    return words;
+}
+
 }  // namespace
 
 namespace tsql {
+
+QString LockHint(const QString& text)
+{
+    const std::vector<Token> tokens = Lex(text);
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind == Kind::Punct) {
+            const QChar c = text[t.begin];
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            continue;
+        }
+        if (t.kind != Kind::Word || depth <= 0)
+            continue;
+        const QString w = text.mid(t.begin, t.end - t.begin).toUpper();
+        if (!LockHintWords().contains(w))
+            continue;
+        const auto punct = [&](size_t j, char c) {
+            return j < tokens.size() && tokens[j].kind == Kind::Punct && text[tokens[j].begin] == QLatin1Char(c);
+        };
+        // o.TabLock, TabLock.x, TabLock(...) and AS TabLock are names
+        const bool named = (i > 0 && (punct(i - 1, '.') ||
+                                      (tokens[i - 1].kind == Kind::Word &&
+                                       text.mid(tokens[i - 1].begin, tokens[i - 1].end - tokens[i - 1].begin)
+                                               .compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0))) ||
+                           punct(i + 1, '.') || punct(i + 1, '(');
+        if (!named)
+            return w;
+    }
+    return QString();
+}
 
 bool IsSingleQuery(const QString& text)
 {

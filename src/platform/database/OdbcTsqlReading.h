@@ -13,6 +13,17 @@ namespace tsql {
 // a user's text to the one statement the caller means to run.
 bool IsSingleQuery(const QString& text);
 
+// The first table hint of the text that takes locks a query does not otherwise
+// take, holds them longer or waits on others' locks: TABLOCK, TABLOCKX, XLOCK,
+// UPDLOCK, HOLDLOCK, PAGLOCK, SERIALIZABLE, REPEATABLEREAD, READCOMMITTEDLOCK
+// (as written, upper case); "" when it has none. Hints that take fewer locks or
+// none (NOLOCK, READUNCOMMITTED, READPAST, NOWAIT, ROWLOCK for shared locks held
+// only while a row is read) and index hints hold up no other session. A hint
+// stands in parentheses (WITH (...), or the old form after a table), so a word
+// outside them, in a text or a bracketed name, before or after a ".", before a
+// "(" or after AS is a name (a column of such a name is written in brackets).
+QString LockHint(const QString& text);
+
 // The text without the ";" that may end it or stand before it (";WITH ..."): a
 // query wrapped in a derived table or a WITH part must have none. A comment
 // after the last one stays a comment.

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/DatabaseServer.h"
+#include "platform/database/OdbcTsqlReading.h"
 #include "platform/database/SqliteBackend.h"
 
 #include <QFile>
@@ -38,6 +39,16 @@ bool isDeniedFunction(const char* name)
 QString NotASingleQueryMessage()
 {
     return QStringLiteral("Only a single query that does not change the database may run here.");
+}
+
+void RefuseLockHints(const QString& query)
+{
+    const QString hint = tsql::LockHint(query);
+    if (!hint.isEmpty())
+        throw AppError(kDatabaseErrorNumber,
+                       QStringLiteral("Only a query without lock or isolation hints may run here: remove %1.")
+                           .arg(hint),
+                       kSource);
 }
 
 bool OnlyBlanksAndComments(const char* p, const char* end)

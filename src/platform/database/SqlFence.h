@@ -24,6 +24,11 @@ struct sqlite3_stmt;
 
 // The message of a text that is not a single query that only reads.
 QString NotASingleQueryMessage();
+// Fails (AppError, kDatabaseErrorNumber) with a message that names it when a
+// user's or a stored query carries a table hint that locks more than a read
+// does (tsql::LockHint): such a search could hold up every other user. Checked
+// on both back ends, before the text is translated or sent.
+void RefuseLockHints(const QString& query);
 
 class FencedDatabase {
 public:

@@ -546,6 +546,7 @@ ResultSnapshot SqliteBackend::run(const QString& sql)
 ResultSnapshot SqliteBackend::runReadOnly(const QString& sql)
 {
     refuseNul(sql);
+    RefuseLockHints(sql);
     const std::vector<TranslatedStatement> statements = TranslateBatch(sql);
     if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql ||
         statements.front().writes)

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace controlstest;
@@ -154,6 +155,57 @@ TEST(BrandleCursor, CancelFromAnotherThreadStopsTheRunningCall)
     // Cancelling a token the connection is not running under changes nothing else.
     const BrandleCancelToken other = MakeCancelToken();
     c->Cancel(other);
+    EXPECT_EQ(c->CountRows(QStringLiteral("SELECT 1"), MakeCancelToken()), 1);
+}
+
+// Every call ends at the command timeout with the timeout's message: a count, a
+// sorted page, a position and a reader's rows of a query that would take days.
+// Cancel still stops a call before it; without a timeout nothing is bounded.
+TEST(BrandleCursor, EveryCallEndsAtTheCommandTimeout)
+{
+    auto c = OpenDemo();
+    c->SetCommandTimeout(1);
+    const QString cubed = QStringLiteral("SELECT a.OrderLineID, b.Quantity FROM OrderLines a, OrderLines b, OrderLines c");
+    const QString counted = QStringLiteral("SELECT COUNT(*) FROM OrderLines a, OrderLines b, OrderLines c");
+    const std::vector<BrandleSortKey> order = {BrandleSortKey{1, false}, BrandleSortKey{0, false}};
+    const std::function<void(const BrandleCancelToken&)> calls[] = {
+        [&](const BrandleCancelToken& t) { c->CountRows(cubed, t); },
+        [&](const BrandleCancelToken& t) { c->OpenCursor(cubed, order, t)->Fetch(10); },
+        [&](const BrandleCancelToken& t) { c->PositionOfId(cubed, order, 7, t); },
+        [&](const BrandleCancelToken& t) { c->OpenReader(counted, t)->Fetch(1); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(i);
+        QElapsedTimer t;
+        t.start();
+        int32_t number = 0;
+        const BrandleCancelToken token = MakeCancelToken();
+        // should the timeout not stop it, the test fails rather than waits for days
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int n = 0; n < 300 && !done; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c->Cancel(token);
+        });
+        const QString message = ErrorOf([&] { calls[i](token); }, &number);
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(message, QStringLiteral("Query timeout expired"));
+        EXPECT_EQ(number, kDatabaseErrorNumber);
+        EXPECT_GE(t.elapsed(), 900);
+        EXPECT_LT(t.elapsed(), 10000);
+    }
+    // a cancel before the timeout is a cancel
+    const BrandleCancelToken token = MakeCancelToken();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        c->Cancel(token);
+    });
+    int32_t number = 0;
+    ErrorOf([&] { c->CountRows(cubed, token); }, &number);
+    canceller.join();
+    EXPECT_EQ(number, kQueryCancelledNumber);
+    // the connection serves the next call
     EXPECT_EQ(c->CountRows(QStringLiteral("SELECT 1"), MakeCancelToken()), 1);
 }
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -361,6 +362,53 @@ TEST_F(OdbcCursorMoves, CancelFromAnotherThreadStopsALongMove)
         EXPECT_LT(t.elapsed(), 10000);
     }
     // the connection serves the next call
+    EXPECT_EQ(c->CountRows(kQuery, MakeCancelToken()), kRows);
+}
+
+// Every statement ends at the command timeout with the timeout's message: a
+// count, a sorted window, a position and a reader's rows of a query that would
+// take days; the connection then serves the next call.
+TEST_F(OdbcCursorMoves, EveryStatementEndsAtTheCommandTimeout)
+{
+    auto c = Open();
+    c->SetCommandTimeout(1);
+    const QString pairs = QStringLiteral("SELECT a.ID, b.A FROM T a, T b");
+    const std::vector<BrandleSortKey> order = {BrandleSortKey{1, false}, BrandleSortKey{0, false}};
+    const std::function<void(const BrandleCancelToken&)> calls[] = {
+        [&](const BrandleCancelToken& t) { c->CountRows(pairs, t); },
+        [&](const BrandleCancelToken& t) { c->OpenCursor(pairs, order, t)->Fetch(10); },
+        [&](const BrandleCancelToken& t) { c->PositionOfId(pairs, order, 7, t); },
+        [&](const BrandleCancelToken& t) {
+            c->OpenReader(QStringLiteral("SELECT COUNT(*) FROM T a, T b"), t)->Fetch(1);
+        },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(i);
+        QElapsedTimer t;
+        t.start();
+        QString message;
+        int32_t number = 0;
+        const BrandleCancelToken token = MakeCancelToken();
+        // should the timeout not stop it, the test fails rather than waits for days
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int n = 0; n < 300 && !done; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            c->Cancel(token);
+        });
+        try {
+            calls[i](token);
+        } catch (const AppError& e) {
+            message = e.description();
+            number = e.number();
+        }
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(message, QStringLiteral("Query timeout expired"));
+        EXPECT_EQ(number, kDatabaseErrorNumber);
+        EXPECT_GE(t.elapsed(), 900);
+        EXPECT_LT(t.elapsed(), 10000);
+    }
     EXPECT_EQ(c->CountRows(kQuery, MakeCancelToken()), kRows);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/database/SqlFence.h"
 #include "platform/database/SqliteBackend.h"
 
+#include "ErrorOf.h"
 #include "TsqlRecord.h"
 
 #include <QRegularExpression>
@@ -144,20 +145,28 @@ const char* const kNotOneQuery[] = {
 };
 
 // How a batch with its own transaction handling ends, after its statements.
+// An error that dooms a transaction the program holds, or statements that handle
+// one and go on, roll it back whole: a doomed transaction takes no rollback to
+// the batch's savepoint.
 const QString kBatchEnd = QStringLiteral(
+    "    IF XACT_STATE() = -1 THROW 50000, '%2 unable to commit: the whole transaction was rolled back and nothing "
+    "of it was written.', 1;\n"
     "    IF @quillon_outer = 1 AND @@TRANCOUNT > 0 COMMIT TRANSACTION;\n"
     "END TRY\n"
     "BEGIN CATCH\n"
     "    IF ERROR_NUMBER() = 266 AND @@TRANCOUNT = 0 THROW 50000, '%1 ended the transaction it was called in: its "
     "work was rolled back.', 1;\n"
     "    IF @quillon_outer = 1 AND @@TRANCOUNT > 0 ROLLBACK TRANSACTION;\n"
+    "    ELSE IF @quillon_outer = 0 AND XACT_STATE() = -1 ROLLBACK TRANSACTION;\n"
     "    ELSE IF @quillon_outer = 0 AND XACT_STATE() = 1 ROLLBACK TRANSACTION quillon_batch_1;\n"
     "    THROW;\n"
     "END CATCH;\n");
 // The batch's end when it calls the procedure.
 QString BatchEnd(const QString& procedure)
 {
-    return kBatchEnd.arg(QStringLiteral("The procedure ") + procedure);
+    return kBatchEnd.arg(QStringLiteral("The procedure ") + procedure,
+                         QStringLiteral("The procedure ") + procedure +
+                             QStringLiteral(" left the transaction it was called in"));
 }
 
 // A common table expression begun inside parentheses.
@@ -378,6 +387,52 @@ TEST_F(SqlServerSession, WhatIsNotOneQueryIsRefusedBeforeItIsSent)
     }
 }
 
+// A search that takes or holds locks other users would wait for is refused before
+// anything is sent, on the list's connection and the session's read-only query;
+// hints that take fewer locks or none, and index hints, go as written.
+TEST_F(SqlServerSession, LockAndIsolationHintsAreRefusedBeforeTheyAreSent)
+{
+    OdbcBackend* backend = nullptr;
+    auto c = open(&backend);
+    auto session = openSession();
+    const BrandleCancelToken token = MakeCancelToken();
+    const struct {
+        const char* query;
+        const char* hint;  // nullptr: sent as written
+    } cases[] = {
+        {"SELECT o.OrderID FROM Orders o WHERE EXISTS (SELECT 1 FROM CoUsers WITH (TABLOCKX, HOLDLOCK) CROSS JOIN "
+         "Orders a CROSS JOIN Orders b)",
+         "TABLOCKX"},
+        {"SELECT OrderID FROM Orders WITH (UPDLOCK, ROWLOCK)", "UPDLOCK"},
+        {"SELECT OrderID FROM dbo.Orders (xlock)", "XLOCK"},
+        {"SELECT OrderID FROM Orders WITH (SERIALIZABLE)", "SERIALIZABLE"},
+        {"SELECT o.OrderID FROM Orders o WITH (READCOMMITTEDLOCK) OPTION (MAXDOP 1)", "READCOMMITTEDLOCK"},
+        {"SELECT OrderID FROM Orders WITH (NOLOCK)", nullptr},
+        {"SELECT OrderID FROM Orders WITH (READUNCOMMITTED, READPAST, ROWLOCK)", nullptr},
+        {"SELECT o.OrderID FROM Orders o WITH (INDEX(1), FORCESEEK) WHERE o.OrderID > 1", nullptr},
+        {"SELECT OrderID AS [TABLOCKX], 'HOLDLOCK' AS Serializable FROM Orders", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.query);
+        const QString query = QString::fromUtf8(k.query);
+        backend->clearSentLog();
+        session->clearSentLog();
+        const QString countError = ErrorOf([&] { c->CountRows(query, token); }).description();
+        const QString readError = ErrorOf([&] { session->runReadOnly(query); }).description();
+        if (k.hint) {
+            const QString message = QStringLiteral("Only a query without lock or isolation hints may run here: remove %1.")
+                                        .arg(QLatin1String(k.hint));
+            EXPECT_EQ(countError, message);
+            EXPECT_EQ(readError, message);
+            EXPECT_TRUE(backend->sentLog().isEmpty());
+            EXPECT_TRUE(session->sentLog().isEmpty());
+        } else {
+            ASSERT_FALSE(backend->sentLog().isEmpty()) << qPrintable(countError);
+            EXPECT_EQ(backend->sentLog().front(), query);
+        }
+    }
+}
+
 TEST_F(SqlServerSession, ACountAsksForTheColumnsThenCountsThemUnderNamesOfItsOwn)
 {
     OdbcBackend* backend = nullptr;
@@ -470,7 +525,9 @@ TEST_F(SqlServerSession, WritesGoAsWrittenAndInOneBatchWithTheirTransactionHandl
         << session->sentLog().front().toStdString();
     // several statements call no one procedure the message could name
     EXPECT_TRUE(session->sentLog().front().endsWith(
-        kBatchEnd.arg(QStringLiteral("A procedure the statements call"))
+        kBatchEnd
+            .arg(QStringLiteral("A procedure the statements call"),
+                 QStringLiteral("The statements left the transaction they ran in"))
             .replace(QStringLiteral("quillon_batch_1"), QStringLiteral("quillon_batch_2"))))
         << session->sentLog().front().toStdString();
 }
@@ -552,19 +609,23 @@ TEST_F(SqlServerSession, ACallIsOneBatchWithItsTransactionHandlingAndItsOutputsS
     // Inside the caller's transaction the same batch takes a savepoint of its
     // own. A batch stopped past its CATCH (here refused; on a SQL Server also by
     // the timeout or Cancel) leaves its work in that transaction: it is rolled
-    // back to the savepoint.
+    // back to the savepoint, or, when the server has doomed the transaction, the
+    // whole transaction is rolled back (the program then finds none open and
+    // reports it lost, see BrandleDatabase).
     session->clearSentLog();
     session->begin(0);
     EXPECT_THROW(session->runProcedure(command), AppError);
     const QString inner = QString(batch).replace(QStringLiteral("quillon_batch_1"), QStringLiteral("quillon_batch_2"));
     EXPECT_EQ(session->sentLog(),
               (QStringList{QStringLiteral("BEGIN TRANSACTION"), inner,
-                           QStringLiteral("IF XACT_STATE() = 1 ROLLBACK TRANSACTION quillon_batch_2")}));
+                           QStringLiteral("IF XACT_STATE() = -1 ROLLBACK TRANSACTION; ELSE IF XACT_STATE() = 1 ROLLBACK TRANSACTION "
+                                          "quillon_batch_2")}));
     // the same for statements run as one batch
     session->clearSentLog();
     EXPECT_THROW(session->run(QStringLiteral("EXEC Ld_DeleteView 7")), AppError);
     ASSERT_EQ(session->sentLog().size(), 2);
-    EXPECT_EQ(session->sentLog().back(), QStringLiteral("IF XACT_STATE() = 1 ROLLBACK TRANSACTION quillon_batch_3"));
+    EXPECT_EQ(session->sentLog().back(), QStringLiteral("IF XACT_STATE() = -1 ROLLBACK TRANSACTION; ELSE IF XACT_STATE() = 1 "
+                                                        "ROLLBACK TRANSACTION quillon_batch_3"));
 
     // the batch keeps our own T-SQL rules
     EXPECT_EQ(erpdb::TsqlScriptProblems(batch), QStringList());

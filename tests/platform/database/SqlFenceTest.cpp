@@ -235,4 +235,50 @@ TEST_F(SqlFenceTest, ReadConnectionsOpenTheFileReadOnly)
     EXPECT_STREQ(sqlite3_errmsg(fenced->handle()), "not authorized");
 }
 
+// A search may not take or hold locks another user would wait for: a table hint
+// that locks more than a read does is refused on every path with a message that
+// names it, before the text is translated or run; the same words as names, in
+// texts or in brackets are no hints.
+TEST_F(SqlFenceTest, LockAndIsolationHintsAreRefusedNamingTheHint)
+{
+    const BrandleCancelToken token = MakeCancelToken();
+    const struct {
+        const char* text;
+        const char* hint;  // nullptr: not a hint, the search runs
+    } cases[] = {
+        {"WHERE EXISTS (SELECT 1 FROM CoUsers WITH (TABLOCKX, HOLDLOCK) CROSS JOIN Orders a CROSS JOIN Orders b)",
+         "TABLOCKX"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders WITH (NOLOCK, updlock))", "UPDLOCK"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders (XLOCK))", "XLOCK"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders WITH (ROWLOCK HOLDLOCK))", "HOLDLOCK"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders WITH (INDEX(1), PagLock))", "PAGLOCK"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders WITH (TABLOCK))", "TABLOCK"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders WITH (SERIALIZABLE))", "SERIALIZABLE"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders WITH (REPEATABLEREAD))", "REPEATABLEREAD"},
+        {"WHERE o.OrderID IN (SELECT OrderID FROM Orders WITH (READCOMMITTEDLOCK))", "READCOMMITTEDLOCK"},
+        {"WHERE 'TABLOCKX' <> ''", nullptr},
+        {"WHERE o.OrderID IN (SELECT OrderID AS Serializable FROM Orders)", nullptr},
+        {"WHERE o.OrderID IN (SELECT [HoldLock] FROM (SELECT OrderID AS [HoldLock] FROM Orders) x)", nullptr},
+        {"WHERE o.OrderID IN (SELECT t.TabLock FROM (SELECT OrderID AS TabLock FROM Orders) t)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString sql = kQuery + QString::fromUtf8(c.text);
+        const QString expected =
+            c.hint ? QStringLiteral("Only a query without lock or isolation hints may run here: remove %1.")
+                         .arg(QLatin1String(c.hint))
+                   : QString();
+        EXPECT_EQ(ErrorOf([&] { read->OpenCursor(sql, {}, token); }), expected);
+        EXPECT_EQ(ErrorOf([&] { read->OpenCursor(sql, {BrandleSortKey{0, true}}, token)->Fetch(10); }), expected);
+        EXPECT_EQ(ErrorOf([&] { read->CountRows(sql, token); }), expected);
+        EXPECT_EQ(ErrorOf([&] { read->PositionOfId(sql, {BrandleSortKey{0, false}}, 1, token); }), expected);
+        EXPECT_EQ(ErrorOf([&] { read->OpenReader(sql, token)->Fetch(10); }), expected);
+        EXPECT_EQ(ErrorOf([&] {
+                      BrandleRecordsetPtr rs;
+                      dbi.OpenReadOnlyRecordset(sql, rs);
+                  }),
+                  expected);
+    }
+}
+
 }  // namespace
