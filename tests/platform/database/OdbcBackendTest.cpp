@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -321,15 +322,19 @@ TEST(OdbcTexts, ConnectionStringsPagesAndCounts)
             << password;
     }
     const QString q = QStringLiteral("SELECT CustomerID, Name FROM Customers -- all");
-    EXPECT_EQ(OdbcPageQuery(q, 2, {BrandleSortKey{1, true}}, 100, 50),
+    // The window's offset and size are parameters: one text, one plan, for every window.
+    EXPECT_EQ(OdbcPageQuery(q, 2, {BrandleSortKey{1, true}}, true),
               QStringLiteral("SELECT * FROM (\nSELECT CustomerID, Name FROM Customers -- all\n) AS q (c0, c1) ORDER BY 2 DESC, 1 "
-                             "OFFSET 100 ROWS FETCH NEXT 50 ROWS ONLY"));
-    EXPECT_EQ(OdbcPageQuery(q, 2, {}, 0, 10),
+                             "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"));
+    EXPECT_EQ(OdbcPageQuery(q, 2, {}, true),
               QStringLiteral("SELECT * FROM (\nSELECT CustomerID, Name FROM Customers -- all\n) AS q (c0, c1) ORDER BY 1 "
-                             "OFFSET 0 ROWS FETCH NEXT 10 ROWS ONLY"));
+                             "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"));
+    EXPECT_EQ(OdbcPageQuery(q, 2, {}, false),
+              QStringLiteral("SELECT * FROM (\nSELECT CustomerID, Name FROM Customers -- all\n) AS q (c0, c1) ORDER BY 1 "
+                             "OFFSET ? ROWS"));
     // a query with its own order keeps it and is paged as it is
-    EXPECT_EQ(OdbcPageQuery(QStringLiteral("SELECT a FROM t ORDER BY a"), 1, {}, 10, 5),
-              QStringLiteral("SELECT a FROM t ORDER BY a\nOFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY"));
+    EXPECT_EQ(OdbcPageQuery(QStringLiteral("SELECT a FROM t ORDER BY a"), 1, {}, true),
+              QStringLiteral("SELECT a FROM t ORDER BY a\nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY"));
     // An order that comes with its own TOP, OFFSET or FOR XML takes no second
     // OFFSET beside it (SQL Server refuses TOP with OFFSET, and two OFFSETs), and a
     // wrapper would lose the order: such a query runs as written, in its own order;
@@ -339,17 +344,17 @@ TEST(OdbcTexts, ConnectionStringsPagesAndCounts)
                                 "SELECT a FROM t ORDER BY a FOR XML PATH"}) {
         const QString query = QString::fromLatin1(limited);
         EXPECT_TRUE(OdbcRunsAsWritten(query, {})) << limited;
-        EXPECT_EQ(OdbcPageQuery(query, 1, {}, 10, 5), query) << limited;
+        EXPECT_EQ(OdbcPageQuery(query, 1, {}, true), query) << limited;
         EXPECT_FALSE(OdbcRunsAsWritten(query, {BrandleSortKey{0, true}})) << limited;
-        EXPECT_EQ(OdbcPageQuery(query, 1, {BrandleSortKey{0, true}}, 10, 5),
+        EXPECT_EQ(OdbcPageQuery(query, 1, {BrandleSortKey{0, true}}, true),
                   QStringLiteral("SELECT * FROM (\n") + query +
-                      QStringLiteral("\n) AS q (c0) ORDER BY 1 DESC OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY"))
+                      QStringLiteral("\n) AS q (c0) ORDER BY 1 DESC OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"))
             << limited;
     }
     EXPECT_FALSE(OdbcRunsAsWritten(QStringLiteral("SELECT a FROM t ORDER BY a"), {}));
     EXPECT_FALSE(OdbcRunsAsWritten(QStringLiteral("SELECT TOP 3 a FROM t"), {}));
     EXPECT_EQ(OdbcPageQuery(QStringLiteral("SELECT a FROM (SELECT TOP 5 a FROM t ORDER BY a) x WHERE b = 'ORDER BY'"),
-                            1, {}, 0, 5)
+                            1, {}, true)
                   .left(16),
               QStringLiteral("SELECT * FROM (\n"));
     EXPECT_EQ(tsql::CountQuery(q, 2), QStringLiteral("SELECT COUNT_BIG(*) FROM (\n") + q + QStringLiteral("\n) AS q (c0, c1)"));
@@ -362,12 +367,16 @@ TEST(OdbcTexts, AQueryWithItsOwnOrderIsLegalInsideTheWrappers)
 {
     struct Case {
         const char* query;
-        const char* inner;  // as it goes inside a wrapper
+        const char* inner;            // as it goes inside a wrapper
+        const char* counted = nullptr;  // as the count reads it (an order that chooses no rows left out); nullptr: inner
     };
     const Case cases[] = {
-        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a\nOFFSET 0 ROWS"},
-        {"SELECT a FROM t ORDER BY a -- newest", "SELECT a FROM t ORDER BY a -- newest\nOFFSET 0 ROWS"},
-        {"select a from t order by a desc, b", "select a from t order by a desc, b\nOFFSET 0 ROWS"},
+        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a\nOFFSET 0 ROWS", "SELECT a FROM t "},
+        {"SELECT a FROM t ORDER BY a -- newest", "SELECT a FROM t ORDER BY a -- newest\nOFFSET 0 ROWS",
+         "SELECT a FROM t  -- newest"},
+        {"select a from t order by a desc, b", "select a from t order by a desc, b\nOFFSET 0 ROWS", "select a from t "},
+        {"SELECT a FROM t ORDER BY LEFT(a, 2) DESC", "SELECT a FROM t ORDER BY LEFT(a, 2) DESC\nOFFSET 0 ROWS",
+         "SELECT a FROM t "},
         // legal as they are
         {"SELECT a FROM t", "SELECT a FROM t"},
         {"SELECT TOP 10 a FROM t ORDER BY a", "SELECT TOP 10 a FROM t ORDER BY a"},
@@ -380,25 +389,34 @@ TEST(OdbcTexts, AQueryWithItsOwnOrderIsLegalInsideTheWrappers)
         {"SELECT [order by] FROM t /* ORDER BY 1 */", "SELECT [order by] FROM t /* ORDER BY 1 */"},
         // the TOP of another part of a UNION does not count
         {"SELECT TOP 1 a FROM t UNION ALL SELECT a FROM u ORDER BY a",
-         "SELECT TOP 1 a FROM t UNION ALL SELECT a FROM u ORDER BY a\nOFFSET 0 ROWS"},
-        // nor that of its last part: the order is the whole query's (Msg 1033 inside a wrapper)
-        {"SELECT a FROM t UNION SELECT TOP 5 a FROM u ORDER BY a",
-         "SELECT a FROM t UNION SELECT TOP 5 a FROM u ORDER BY a\nOFFSET 0 ROWS"},
-        {"SELECT a FROM t EXCEPT SELECT DISTINCT TOP (5) a FROM u ORDER BY a",
-         "SELECT a FROM t EXCEPT SELECT DISTINCT TOP (5) a FROM u ORDER BY a\nOFFSET 0 ROWS"},
+         "SELECT TOP 1 a FROM t UNION ALL SELECT a FROM u ORDER BY a\nOFFSET 0 ROWS",
+         "SELECT TOP 1 a FROM t UNION ALL SELECT a FROM u "},
+        // nor that of its last part: the order is the whole query's (Msg 1033 inside
+        // a wrapper) and chooses nothing, and no OFFSET may stand next to that TOP
+        // (Msg 10741): it is left out
+        {"SELECT a FROM t UNION SELECT TOP 5 a FROM u ORDER BY a", "SELECT a FROM t UNION SELECT TOP 5 a FROM u "},
+        {"SELECT a FROM t EXCEPT SELECT DISTINCT TOP (5) a FROM u ORDER BY a -- five",
+         "SELECT a FROM t EXCEPT SELECT DISTINCT TOP (5) a FROM u  -- five"},
+        // an order that chooses the rows stays in the count
+        {"SELECT a FROM t UNION SELECT TOP 5 a FROM u ORDER BY a OFFSET 2 ROWS",
+         "SELECT a FROM t UNION SELECT TOP 5 a FROM u ORDER BY a OFFSET 2 ROWS"},
     };
     for (const Case& c : cases) {
         const QString query = QString::fromLatin1(c.query);
         const QString inner = QString::fromLatin1(c.inner);
+        const QString counted = c.counted ? QString::fromLatin1(c.counted) : inner;
         EXPECT_EQ(tsql::InnerQuery(query), inner) << c.query;
         EXPECT_EQ(tsql::CountQuery(query, 2),
-                  QStringLiteral("SELECT COUNT_BIG(*) FROM (\n") + inner + QStringLiteral("\n) AS q (c0, c1)"))
+                  QStringLiteral("SELECT COUNT_BIG(*) FROM (\n") + counted + QStringLiteral("\n) AS q (c0, c1)"))
             << c.query;
-        EXPECT_EQ(tsql::OrderedQuery(query, 2, {BrandleSortKey{1, false}}, 0, 5),
+        EXPECT_EQ(tsql::OrderedQuery(query, 2, {BrandleSortKey{1, false}}, true),
                   QStringLiteral("SELECT * FROM (\n") + inner +
-                      QStringLiteral("\n) AS q (c0, c1) ORDER BY 2, 1 OFFSET 0 ROWS FETCH NEXT 5 ROWS ONLY"))
+                      QStringLiteral("\n) AS q (c0, c1) ORDER BY 2, 1 OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"))
             << c.query;
-        EXPECT_TRUE(tsql::IdPositionQuery(query, 2, {BrandleSortKey{0, false}}, 7).contains(inner + QStringLiteral("\n)")))
+        EXPECT_TRUE(tsql::IdPositionQuery(query, 2, {BrandleSortKey{0, false}}).contains(inner + QStringLiteral("\n)")))
+            << c.query;
+        // never an OFFSET next to a TOP of the same part
+        EXPECT_FALSE(QString(counted).contains(QRegularExpression(QStringLiteral("TOP[^()]*OFFSET 0"))))
             << c.query;
     }
 }
@@ -458,6 +476,58 @@ TEST(OdbcTexts, AQuerysOwnOrderEndsInTheRowId)
     }
 }
 
+// A key of the query's own order that may name the row id in another spelling:
+// SQL Server refuses one column twice in an order (Msg 169), and only it can
+// tell, so it is asked to compile the text with the key added; a text it refuses
+// keeps the site's own order. A key the program can tell apart or finds the same
+// asks nothing.
+TEST(OdbcTexts, WhereTheProgramCannotTellWhetherAKeyIsTheRowIdTheServerDecides)
+{
+    struct Case {
+        const char* query;
+        const char* id;
+        bool asked;  // the server is asked (else the key is added, or not, unasked)
+    };
+    const Case cases[] = {
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY OrderID", "ID", true},
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY dbo.Orders.OrderID DESC", "ID", true},
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY CAST(o.OrderID AS int)", "ID", true},
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY o.Total, [OrderID]", "ID", true},
+        {"SELECT CAST(o.OrderID AS bigint) AS ID, o.Total FROM dbo.Orders o ORDER BY o.OrderID", "ID", true},
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY CONVERT(varchar(10), ID)", "ID", true},
+        // another table's column of that name may be another column: the server says
+        {"SELECT o.OrderID AS [ID], l.Qty FROM Orders o JOIN Lines l ON 1 = 1 ORDER BY l.OrderID", "ID", true},
+        // told apart, or the same, without asking
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY o.Total", "ID", false},
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY o.OrderID", "ID", false},
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY [ID] DESC", "ID", false},
+        {"SELECT o.OrderID AS [ID], o.Total FROM dbo.Orders o ORDER BY 1", "ID", false},
+        {"SELECT CustomerID, Name FROM Customers ORDER BY Name", "CustomerID", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString query = QString::fromLatin1(c.query);
+        const QString withKey = tsql::WithRowIdLast(query, QString::fromLatin1(c.id));
+        QStringList asked;
+        const auto refuses = [&](const QString& text) {
+            asked << text;
+            return false;
+        };
+        const auto takes = [&](const QString& text) {
+            asked << text;
+            return true;
+        };
+        // refused: the site's own order, as written
+        const QString refused = tsql::WithRowIdLast(query, QString::fromLatin1(c.id), refuses);
+        EXPECT_EQ(refused, c.asked ? query : withKey);
+        EXPECT_EQ(asked, c.asked ? QStringList{withKey} : QStringList());
+        // taken: the key added
+        asked.clear();
+        EXPECT_EQ(tsql::WithRowIdLast(query, QString::fromLatin1(c.id), takes), withKey);
+        EXPECT_EQ(tsql::ReadRowIdLast(query, QString::fromLatin1(c.id)).unsure, c.asked);
+    }
+}
+
 // SQL Server takes no WITH inside parentheses: a query's own common table
 // expressions stay in front of the wrappers, its main query one more of them.
 TEST(OdbcTexts, CommonTableExpressionsStayInFrontOfTheWrappers)
@@ -484,15 +554,16 @@ TEST(OdbcTexts, CommonTableExpressionsStayInFrontOfTheWrappers)
     const QString q = QStringLiteral("WITH x AS (SELECT a, b FROM t) SELECT a, b FROM x ORDER BY b");
     const QString inner = QStringLiteral(" SELECT a, b FROM x ORDER BY b\nOFFSET 0 ROWS");
     EXPECT_EQ(tsql::CountQuery(q, 2), QStringLiteral("WITH x AS (SELECT a, b FROM t),\nquillon_q (c0, c1) AS (\n") +
-                                          inner + QStringLiteral("\n)\nSELECT COUNT_BIG(*) FROM quillon_q AS q"));
-    EXPECT_EQ(OdbcPageQuery(q, 2, {BrandleSortKey{1, true}}, 20, 10),
+                                          QStringLiteral(" SELECT a, b FROM x ") +
+                                          QStringLiteral("\n)\nSELECT COUNT_BIG(*) FROM quillon_q AS q"));
+    EXPECT_EQ(OdbcPageQuery(q, 2, {BrandleSortKey{1, true}}, true),
               QStringLiteral("WITH x AS (SELECT a, b FROM t),\nquillon_q (c0, c1) AS (\n") + inner +
-                  QStringLiteral("\n)\nSELECT * FROM quillon_q AS q ORDER BY 2 DESC, 1 OFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY"));
-    EXPECT_TRUE(tsql::IdPositionQuery(q, 2, {BrandleSortKey{0, false}}, 7)
+                  QStringLiteral("\n)\nSELECT * FROM quillon_q AS q ORDER BY 2 DESC, 1 OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"));
+    EXPECT_TRUE(tsql::IdPositionQuery(q, 2, {BrandleSortKey{0, false}})
                     .startsWith(QStringLiteral("WITH x AS (SELECT a, b FROM t),\nquillon_rows (c0, c1) AS (\n") + inner +
                                 QStringLiteral("\n), quillon_row AS (")));
     // its own order alone: paged as written
-    EXPECT_EQ(OdbcPageQuery(q, 2, {}, 20, 10), q + QStringLiteral("\nOFFSET 20 ROWS FETCH NEXT 10 ROWS ONLY"));
+    EXPECT_EQ(OdbcPageQuery(q, 2, {}, true), q + QStringLiteral("\nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY"));
 }
 
 // A query's own hints, OPTION (...), end the statement: never inside a wrapper's
@@ -515,14 +586,14 @@ TEST(OdbcTexts, QueryHintsGoAfterTheWrappers)
 
     const QString q = QStringLiteral("SELECT a, b FROM t ORDER BY b OPTION (RECOMPILE)");
     const QString inner = QStringLiteral("SELECT a, b FROM t ORDER BY b \nOFFSET 0 ROWS");
-    EXPECT_EQ(tsql::CountQuery(q, 2), QStringLiteral("SELECT COUNT_BIG(*) FROM (\n") + inner +
-                                          QStringLiteral("\n) AS q (c0, c1)\nOPTION (RECOMPILE)"));
-    EXPECT_EQ(OdbcPageQuery(q, 2, {BrandleSortKey{1, false}}, 0, 5),
+    EXPECT_EQ(tsql::CountQuery(q, 2), QStringLiteral("SELECT COUNT_BIG(*) FROM (\nSELECT a, b FROM t  \n) AS q (c0, c1)"
+                                                     "\nOPTION (RECOMPILE)"));
+    EXPECT_EQ(OdbcPageQuery(q, 2, {BrandleSortKey{1, false}}, true),
               QStringLiteral("SELECT * FROM (\n") + inner +
-                  QStringLiteral("\n) AS q (c0, c1) ORDER BY 2, 1 OFFSET 0 ROWS FETCH NEXT 5 ROWS ONLY\nOPTION (RECOMPILE)"));
-    EXPECT_EQ(OdbcPageQuery(q, 2, {}, 10, 5),
-              QStringLiteral("SELECT a, b FROM t ORDER BY b \nOFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY\nOPTION (RECOMPILE)"));
-    const QString position = tsql::IdPositionQuery(q, 2, {BrandleSortKey{0, false}}, 7);
+                  QStringLiteral("\n) AS q (c0, c1) ORDER BY 2, 1 OFFSET ? ROWS FETCH NEXT ? ROWS ONLY\nOPTION (RECOMPILE)"));
+    EXPECT_EQ(OdbcPageQuery(q, 2, {}, true),
+              QStringLiteral("SELECT a, b FROM t ORDER BY b \nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY\nOPTION (RECOMPILE)"));
+    const QString position = tsql::IdPositionQuery(q, 2, {BrandleSortKey{0, false}});
     EXPECT_TRUE(position.contains(inner + QStringLiteral("\n), quillon_row AS (")) &&
                 position.endsWith(QStringLiteral(" ON 1 = 1\nOPTION (RECOMPILE)")))
         << position.toStdString();
