@@ -337,11 +337,22 @@ public:
              const std::function<bool(BrandleRow&&)>& sink, const OdbcBackend::Integers& tsqlParams = {},
              const OdbcBackend::Integers& sqliteParams = {})
     {
-        guard(token, [&] {
-            m_backend->query(tsqlText, sqliteText,
-                             header ? header : [](const QStringList&, const std::vector<int32_t>&) {}, sink,
-                             tsqlParams, sqliteParams);
-        });
+        try {
+            guard(token, [&] {
+                m_backend->query(tsqlText, sqliteText,
+                                 header ? header : [](const QStringList&, const std::vector<int32_t>&) {}, sink,
+                                 tsqlParams, sqliteParams);
+            });
+        } catch (const AppError& e) {
+            // What was learnt of the queries may be what failed (a view changed
+            // under a text since): asked again at the next use.
+            if (e.number() != kQueryCancelledNumber) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_headers.clear();
+                m_keyTaken.clear();
+            }
+            throw;
+        }
     }
 
     // Runs f as the call under the token.

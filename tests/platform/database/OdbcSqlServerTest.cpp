@@ -358,21 +358,19 @@ TEST_F(SqlServerSession, WhereTheProgramCannotTellARowIdKeyTheServerIsAskedOnceP
         SCOPED_TRACE(k.query);
         const QString query = QString::fromLatin1(k.query);
         const QString withKey = tsql::WithRowIdLast(query, QStringLiteral("ID"));
-        for (int open = 0; open < 2; ++open) {
-            backend->clearSentLog();
-            try {
-                c->OpenCursor(query, {}, token)->Fetch(10);
-            } catch (const AppError&) {
-                // the page's OFFSET ... FETCH, which SQLite does not read
-            }
-            QStringList expected;
-            if (open == 0)
-                expected << query;
-            if (open == 0 && k.asked)
-                expected << withKey;
-            expected << withKey + QStringLiteral("\nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
-            EXPECT_EQ(backend->sentLog(), expected);
+        backend->clearSentLog();
+        auto first = c->OpenCursor(query, {}, token);
+        auto second = c->OpenCursor(query, {}, token);
+        try {
+            second->Fetch(10);
+        } catch (const AppError&) {
+            // the page's OFFSET ... FETCH, which SQLite does not read
         }
+        QStringList expected{query};
+        if (k.asked)
+            expected << withKey;
+        expected << withKey + QStringLiteral("\nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
+        EXPECT_EQ(backend->sentLog(), expected);
         record({withKey});
     }
 }
