@@ -24,9 +24,17 @@ QString Login(const QString& login, const char* passwordVariable, const QString&
         .arg(login, QLatin1String(passwordVariable), defaultDatabase);
 }
 
+// The user of a login in the current database, made when missing. After a
+// restore on another server the user exists orphaned: its sid is that of the
+// other server's login, so the login of its name is refused the database. It is
+// mapped to that login again (its rights stay).
 QString User(const QString& login)
 {
-    return QStringLiteral("IF DATABASE_PRINCIPAL_ID(N'%1') IS NULL\nCREATE USER [%1] FOR LOGIN [%1];\nGO\n").arg(login);
+    return QStringLiteral("IF DATABASE_PRINCIPAL_ID(N'%1') IS NULL\nCREATE USER [%1] FOR LOGIN [%1];\nGO\n"
+                          "IF EXISTS (SELECT 1 FROM sys.database_principals AS d WHERE d.name = N'%1' AND d.type = 'S'\n"
+                          "           AND SUSER_SID(N'%1') IS NOT NULL AND d.sid <> SUSER_SID(N'%1'))\n"
+                          "ALTER USER [%1] WITH LOGIN = [%1];\nGO\n")
+        .arg(login);
 }
 
 QString RoleMember(const char* role, const QString& login)

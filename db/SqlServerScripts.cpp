@@ -270,8 +270,15 @@ QString SqlServerCompanyScript(const QString& databaseName)
                   SqlServerSchemaStatements(CompanySchemaSql());
     // The stored procedures the program calls, after the tables and views they read.
     const QMap<QString, QString> procedures = SqlServerProcedures();
-    for (auto it = procedures.begin(); it != procedures.end(); ++it)
+    for (auto it = procedures.begin(); it != procedures.end(); ++it) {
         out += it.value().trimmed() + QStringLiteral("\nGO\n");
+        // The part that runs as its owner is reached only through the two
+        // procedures of the same owner (their call checks no right): denied to
+        // everyone from the moment it exists, whatever EXECUTE a site grants on dbo
+        // and before the logins script runs.
+        if (it.key() == QLatin1String(kOwnerProcedure))
+            out += QStringLiteral("DENY EXECUTE ON dbo.%1 TO [public];\nGO\n").arg(QLatin1String(kOwnerProcedure));
+    }
     return out;
 }
 

@@ -9,10 +9,31 @@
 #include "core/CoQuillonSystemEngine.h"
 #include "core/SessionValues.h"
 #include "listwindow/ListColumnKinds.h"
+#include "base/SqlLex.h"
 #include "platform/controls/BackgroundQuery.h"
+#include "platform/controls/eListView.h"
 #include "platform/controls/ColumnFormat.h"
 #include "platform/controls/FilterControl.h"
 #include "platform/controls/ReportListView.h"
+
+namespace {
+
+// The search without an ORDER BY of its own that chooses no rows (no LIMIT, OFFSET
+// or FETCH after it): the aggregate is one row, and SQL Server refuses an order by
+// a column that is not in it (Msg 8127).
+QString WithoutIdleOrder(const QString& where)
+{
+    const qsizetype at = OwnOrderByPosition(where);
+    if (at < 0)
+        return where;
+    const QString order = where.mid(at);
+    for (const char* word : {"LIMIT", "OFFSET", "FETCH"})
+        if (SqlFindTopLevelWords(order, QLatin1String(word)) >= 0)
+            return where;
+    return where.left(at);
+}
+
+}  // namespace
 
 void frmList::ScheduleStatistics(bool bUsesExtendedFrom, const QString& strWhere)
 {
@@ -147,7 +168,7 @@ void frmList::RefreshStatistics(bool bUsesExtendedFrom, const QString& strWhere)
         QString sql = QStringLiteral("SELECT ") + selectList + QLatin1Char(' ') + ListFrom() + QLatin1Char(' ');
         if (bUsesExtendedFrom || m_pmFilter->UsesExtendedFrom())
             sql += m_oView->SQLFromEx + QLatin1Char(' ');
-        sql += strWhere;
+        sql += WithoutIdleOrder(strWhere);
 
         for (int i = 1; i <= count; ++i)
             row->SetSubItemBusy(1 + i, true);

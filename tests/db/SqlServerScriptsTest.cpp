@@ -169,6 +169,10 @@ TEST(SqlServerScripts, TheCompanyScriptEndsWithEveryProcedureInABatchOfItsOwnAft
         previous = at;
     }
     EXPECT_TRUE(company.endsWith(procedures.last().trimmed() + QLatin1String("\nGO\n")));
+    // The part that runs as its owner is denied to everyone right after it is made,
+    // before any logins script: only the two procedures of its owner reach it.
+    EXPECT_TRUE(company.contains(procedures.value(QStringLiteral("Ld_ChangeSQLView")).trimmed() +
+                                 QLatin1String("\nGO\nDENY EXECUTE ON dbo.Ld_ChangeSQLView TO [public];\nGO\n")));
 }
 
 // The script's parts between USE statements, by database.
@@ -240,6 +244,23 @@ TEST(SqlServerScripts, TheLoginsGetTheRightsTheEmbeddedServerGivesThemAndNoPassw
     const QString change = erpdb::SqlServerProcedures().value(QStringLiteral("Ld_ChangeSQLView"));
     EXPECT_EQ(change.count(QStringLiteral("N'CREATE VIEW")), 1);
     EXPECT_TRUE(change.contains(handedOver));
+    // One of ours that exists is changed in place: the rights a site granted on it,
+    // and its owner, stay. It is dropped only without a query.
+    static const QRegularExpression inPlace(
+        QStringLiteral("IF @Existing IS NOT NULL AND @Select IS NOT NULL\\s*BEGIN\\s*(--[^\\n]*\\n\\s*)*"
+                       "SET @Sql = N'ALTER VIEW dbo\\.' \\+ QUOTENAME\\(@Existing\\) \\+ N' AS ' \\+ @Select;\\s*"
+                       "EXEC sys\\.sp_executesql @Sql;\\s*RETURN;\\s*END;"));
+    EXPECT_TRUE(change.contains(inPlace)) << change.toStdString();
+    EXPECT_LT(change.indexOf(inPlace), change.indexOf(QLatin1String("N'DROP VIEW")));
+    // A restored database's users, orphaned from this server's logins, are mapped
+    // to them again, on every run.
+    for (const char* login : {"coexecutive", "coreadonly"})
+        EXPECT_TRUE(company.contains(
+            QStringLiteral("IF EXISTS (SELECT 1 FROM sys.database_principals AS d WHERE d.name = N'%1' AND d.type = 'S'\n"
+                           "           AND SUSER_SID(N'%1') IS NOT NULL AND d.sid <> SUSER_SID(N'%1'))\n"
+                           "ALTER USER [%1] WITH LOGIN = [%1];\nGO\n")
+                .arg(QLatin1String(login))))
+            << login;
     // No login may change the schema: the SQL views of list views are made by the
     // procedures that run as their owner.
     for (const char* right : {"ALTER ON SCHEMA", "CREATE VIEW TO", "CONTROL", "db_ddladmin", "db_owner"})

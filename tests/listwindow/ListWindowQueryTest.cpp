@@ -226,6 +226,25 @@ TEST_F(ListWindowQueryTest, ExtendedFromColumnsOfTheStartingFilterAddTheExtended
     EXPECT_FALSE(ListStatement(plain).contains(fromEx));
 }
 
+// A search's own ORDER BY orders the list; the statistics' aggregate is one row
+// and leaves it out (SQL Server refuses an order by a column not in the
+// aggregate, Msg 8127), whichever way the search is written.
+TEST_F(ListWindowQueryTest, TheStatisticsLeaveOutTheSearchsOwnOrder)
+{
+    for (const char* search : {"WHERE ( {Status} = 'Open' ) ORDER BY {Status} DESC",
+                               "WHERE ( {Status} = 'Open' ) -- open ones\r\norder by {Status}, {OrderID}"}) {
+        SCOPED_TRACE(search);
+        frmList* w = Open(4, QString::fromLatin1(search), nullptr, false);
+        EXPECT_NE(ListStatement(w).indexOf(QStringLiteral("ORDER BY"), 0, Qt::CaseInsensitive), -1);
+        ASSERT_EQ(w->StatisticsRuns(), 1);
+        const QString statistics = w->StatisticsStatement();
+        EXPECT_TRUE(statistics.startsWith(QStringLiteral("SELECT SUM("))) << qPrintable(statistics);
+        EXPECT_TRUE(statistics.contains(QStringLiteral("= 'Open'"))) << qPrintable(statistics);
+        EXPECT_EQ(statistics.indexOf(QStringLiteral("ORDER BY"), 0, Qt::CaseInsensitive), -1) << qPrintable(statistics);
+    }
+    EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+}
+
 TEST_F(ListWindowQueryTest, AdministratorsAreAdminInAnyLetterCaseAndTheGroupAdmins)
 {
     struct Case {

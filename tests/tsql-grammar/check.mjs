@@ -8,7 +8,7 @@ import fs from 'fs';
 
 // What sqlparser-rs 0.62 does not read of T-SQL: procedure bodies (a parameter
 // list without parentheses, BEGIN TRY / CATCH, OUTPUT parameters), logins and
-// users for logins or without one, rights on a schema, a user, a login or on columns, owners given
+// users for logins or without one, a user mapped to a login again, rights on a schema, a user, a login or on columns, owners given
 // (ALTER AUTHORIZATION). Each is named in the summary. Lines of sqlcmd's own
 // commands (":on error ...") are sqlcmd's, not T-SQL: they are left out.
 const notCovered = [
@@ -16,6 +16,7 @@ const notCovered = [
   ['CREATE PROCEDURE', /^\s*CREATE\s+(OR\s+ALTER\s+)?PROC(EDURE)?\b/i],
   ['CREATE USER ... FOR LOGIN', /\bCREATE\s+USER\s+\S+\s+FOR\s+LOGIN\b/i],
   ['CREATE USER ... WITHOUT LOGIN', /\bCREATE\s+USER\s+\S+\s+WITHOUT\s+LOGIN\b/i],
+  ['ALTER USER ... WITH LOGIN', /\bALTER\s+USER\s+\S+\s+WITH\s+LOGIN\b/i],
   ['GRANT ... ON SCHEMA::', /\b(GRANT|DENY|REVOKE)\b[^;]*\bON\s+SCHEMA::/i],
   ['GRANT ... ON USER::', /\b(GRANT|DENY|REVOKE)\b[^;]*\bON\s+USER::/i],
   ['GRANT ... ON LOGIN::', /\b(GRANT|DENY|REVOKE)\b[^;]*\bON\s+LOGIN::/i],

@@ -1,9 +1,11 @@
 -- Ld_ChangeSQLView @Name, @Select: the one part of Ld_UpdateSQLStmts and
 -- Ld_DeleteView that changes the schema. With @Select it makes the SQL view
--- dbo.<@Name> as that query (replacing one of that name), hands it to
--- quillon_views and names it in no other way; without it, it drops the view.
+-- dbo.<@Name> as that query and hands it to quillon_views, or changes one of
+-- ours of that name in place (ALTER VIEW), so that the rights a site granted on
+-- it stay; without it, it drops the view.
 -- Runs as its owner, since the application login may not change the schema; the
--- logins script denies that login EXECUTE on it, so that only the two procedures
+-- company script denies EXECUTE on it to public right after creating it (and the
+-- logins script to the application login), so that only the two procedures
 -- (owned by dbo as this one is, so that no right is checked on the call) reach it.
 -- It touches only a view that quillon_views owns, which nothing but this procedure
 -- can give it: what the application login writes in LdViews never decides which
@@ -35,6 +37,13 @@ BEGIN
         SET @Message = CONCAT(N'Ld_ChangeSQLView: dbo.', QUOTENAME(@Existing),
                               N' was not made for a list view (it is not owned by quillon_views) and is left as it is.');
         RAISERROR(N'%s', 16, 1, @Message);
+        RETURN;
+    END;
+    IF @Existing IS NOT NULL AND @Select IS NOT NULL
+    BEGIN
+        -- In place: its owner, and the rights granted on it, stay as they are.
+        SET @Sql = N'ALTER VIEW dbo.' + QUOTENAME(@Existing) + N' AS ' + @Select;
+        EXEC sys.sp_executesql @Sql;
         RETURN;
     END;
     IF @Existing IS NOT NULL

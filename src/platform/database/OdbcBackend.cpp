@@ -687,11 +687,16 @@ bool OdbcBackend::inTransaction() const
 
 void OdbcBackend::query(const QString& tsql, const QString& sqliteText,
                         const std::function<void(const QStringList&, const std::vector<int32_t>&)>& header,
-                        const std::function<bool(std::vector<Variant>&&)>& sink)
+                        const std::function<bool(std::vector<Variant>&&)>& sink, const Integers& tsqlParams,
+                        const Integers& sqliteParams)
 {
     logSent(tsql);
-    const QString text = m_dialect == OdbcServerConfig::Dialect::SqliteFiles ? sqliteText : tsql;
+    const bool sqlite = m_dialect == OdbcServerConfig::Dialect::SqliteFiles;
+    const QString text = sqlite ? sqliteText : tsql;
+    const Integers& given = sqlite ? sqliteParams : tsqlParams;
+    const Integers& params = given;
     withStatement([&](odbc::Statement& st) {
+        st.bindIntegers(params);
         st.execDirect(text);
         QStringList names;
         std::vector<int32_t> types;
@@ -762,10 +767,14 @@ void OdbcBackend::describe(const QString& tsql, QStringList& names, std::vector<
 }
 
 std::unique_ptr<OdbcBackend::OpenQuery> OdbcBackend::openQuery(const QString& tsql, const QString& sqliteText,
-                                                               QStringList& names, std::vector<int32_t>& types)
+                                                               QStringList& names, std::vector<int32_t>& types,
+                                                               const Integers& tsqlParams, const Integers& sqliteParams)
 {
     logSent(tsql);
+    const bool sqlite = m_dialect == OdbcServerConfig::Dialect::SqliteFiles;
     auto q = std::make_unique<OpenQuery>();
+    const Integers& given = sqlite ? sqliteParams : tsqlParams;
+    q->params = given;
     q->counted = &m_openQueries;
     ++m_openQueries;
     ++g_openQueries;
@@ -775,7 +784,8 @@ std::unique_ptr<OdbcBackend::OpenQuery> OdbcBackend::openQuery(const QString& ts
             q->statement->setQueryTimeout(m_timeout);
         CallScope scope(*this, q->statement.get());
         try {
-            q->statement->execDirect(m_dialect == OdbcServerConfig::Dialect::SqliteFiles ? sqliteText : tsql);
+            q->statement->bindIntegers(q->params);
+            q->statement->execDirect(sqlite ? sqliteText : tsql);
             std::vector<SQLSMALLINT> sqlTypes;
             q->statement->describe(names, types, sqlTypes);
             q->sqlTypes.assign(sqlTypes.begin(), sqlTypes.end());

@@ -96,9 +96,13 @@ public:
     // A query run through a statement of its own, rows handed to sink one by one
     // (the read-only connections' cursors) while it returns true. tsql is what a
     // SQL Server receives; for the SQLite driver, sqliteText is sent in its place.
+    // The integers are bound to the text's markers in order (offsets, sizes, ids:
+    // one text, and one plan on the server, for every value), each text its own.
+    using Integers = std::vector<int64_t>;
     void query(const QString& tsql, const QString& sqliteText,
                const std::function<void(const QStringList&, const std::vector<int32_t>&)>& header,
-               const std::function<bool(std::vector<Variant>&&)>& sink);
+               const std::function<bool(std::vector<Variant>&&)>& sink, const Integers& tsqlParams = {},
+               const Integers& sqliteParams = {});
 
     // The names and ADO types of a query's columns, from the query prepared and
     // not run (a SQL Server's reading of it as written).
@@ -116,10 +120,12 @@ public:
         std::unique_ptr<odbc::Statement> statement;
         std::vector<short> sqlTypes;
         std::atomic<int>* counted = nullptr;  // the connection's openQueries
+        Integers params;                      // bound to the statement while it is open
         ~OpenQuery();
     };
     std::unique_ptr<OpenQuery> openQuery(const QString& tsql, const QString& sqliteText, QStringList& names,
-                                         std::vector<int32_t>& types);
+                                         std::vector<int32_t>& types, const Integers& tsqlParams = {},
+                                         const Integers& sqliteParams = {});
     // The next row; false at the end.
     bool readRow(OpenQuery& query, std::vector<Variant>& row);
     // How many queries are left open now: a result half read waits on a SQL

@@ -160,6 +160,15 @@ void Statement::execDirect(const QString& sql)
         Check(rc, SQL_HANDLE_STMT, m_stmt);
 }
 
+void Statement::bindIntegers(const std::vector<int64_t>& values)
+{
+    static_assert(sizeof(SQLBIGINT) == sizeof(int64_t));
+    for (size_t i = 0; i < values.size(); ++i)
+        Check(SQLBindParameter(m_stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0,
+                               0, const_cast<int64_t*>(&values[i]), 0, nullptr),
+              SQL_HANDLE_STMT, m_stmt);
+}
+
 void Statement::prepare(const QString& sql)
 {
     std::vector<SQLWCHAR> w = ToWide(sql);

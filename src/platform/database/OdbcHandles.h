@@ -65,6 +65,9 @@ public:
     // Runs a text; false when it gave SQL_NO_DATA (a searched write that touched nothing).
     void execDirect(const QString& sql);
     void execute();  // after prepare and binding
+    // Binds each value as the input parameter of its position (bigint), in order.
+    // The values must stay where they are until the statement has run.
+    void bindIntegers(const std::vector<int64_t>& values);
     void prepare(const QString& sql);
     // Columns of the current result (0 without one).
     int columnCount() const;

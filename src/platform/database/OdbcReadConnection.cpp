@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -56,23 +57,30 @@ QString SqliteKeys(const std::vector<BrandleSortKey>& order)
 // needs no such thing.
 constexpr long long kTopRows = 100000;
 
-QString SqlitePage(const QString& translated, const std::vector<BrandleSortKey>& order, long long offset,
-                   long long count)
+// A text for the SQLite driver and the integers bound to its markers.
+struct SqliteText {
+    QString text;
+    OdbcBackend::Integers params;
+};
+
+SqliteText SqlitePage(const QString& translated, const std::vector<BrandleSortKey>& order, long long offset,
+                      long long count)
 {
-    const QString limit = QStringLiteral(" LIMIT ") + QString::number(count < 0 ? -1 : count) +
-                          QStringLiteral(" OFFSET ") + QString::number(offset);
+    // the size and the offset as parameters, as a SQL Server gets them
+    const QString limit = QStringLiteral(" LIMIT ? OFFSET ?");
+    const OdbcBackend::Integers params{count < 0 ? -1 : count, offset};
     QString s = QStringLiteral("SELECT * FROM (\n") + translated + QStringLiteral("\n)");
     if (order.empty())
-        return s + limit;
+        return {s + limit, params};
     s += QStringLiteral(" ORDER BY ") + SqliteKeys(order);
     const bool sorts = std::any_of(order.begin(), order.end(), [](const BrandleSortKey& k) { return k.field != 0; });
     if (!sorts)
-        return s + limit;
+        return {s + limit, params};
     if (count < 0 && offset == 0)
-        return s;
+        return {s, {}};
     if (count < 0 || offset + count > kTopRows)
-        return QStringLiteral("WITH s AS MATERIALIZED (\n") + s + QStringLiteral("\n) SELECT * FROM s") + limit;
-    return s + limit;
+        return {QStringLiteral("WITH s AS MATERIALIZED (\n") + s + QStringLiteral("\n) SELECT * FROM s") + limit, params};
+    return {s + limit, params};
 }
 
 class OdbcReadConnectionImpl;
@@ -197,20 +205,71 @@ public:
         return count(t.tsql, t.sqlite, static_cast<int>(names.size()), token);
     }
 
-    // The names and types of a query's columns, without reading a row.
+    // The names and types of a query's columns, without reading a row: asked of
+    // the server once per query text on this connection (each cursor, count and
+    // position of a list reads the same text).
     void header(const BrandleCancelToken& token, const QString& query, const QString& translated, QStringList& names,
                 std::vector<int32_t>& types)
     {
+        const QString key = query + QChar(0) + translated;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto known = m_headers.find(key);
+            if (known != m_headers.end()) {
+                names = known->second.names;
+                types = known->second.types;
+                return;
+            }
+        }
         if (m_backend->dialect() == OdbcServerConfig::Dialect::SqlServer) {
             guard(token, [&] { m_backend->describe(query, names, types); });
-            return;
+        } else {
+            run(token, query, SqliteHeaderQuery(translated),
+                [&](const QStringList& n, const std::vector<int32_t>& t) {
+                    names = n;
+                    types = t;
+                },
+                [](BrandleRow&&) { return false; });
         }
-        run(token, query, SqliteHeaderQuery(translated),
-            [&](const QStringList& n, const std::vector<int32_t>& t) {
-                names = n;
-                types = t;
-            },
-            [](BrandleRow&&) { return false; });
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // a few queries at a time: a list's, its statistics', a linked view's
+        if (m_headers.size() >= kKnownQueries)
+            m_headers.clear();
+        m_headers[key] = Header{names, types};
+    }
+
+    // The query with the row id the last key of its own order (see
+    // tsql::WithRowIdLast). On a SQL Server, where the program cannot tell whether
+    // a key names the row id already, the server is asked to compile the text
+    // with the key added (once per text on this connection); one it refuses keeps
+    // the site's own order.
+    QString withRowIdLast(const BrandleCancelToken& token, const QString& query, const QString& idName)
+    {
+        if (m_backend->dialect() != OdbcServerConfig::Dialect::SqlServer)
+            return tsql::WithRowIdLast(query, idName);
+        return tsql::WithRowIdLast(query, idName, [&](const QString& withKey) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                const auto known = m_keyTaken.find(withKey);
+                if (known != m_keyTaken.end())
+                    return known->second;
+            }
+            bool taken = true;
+            try {
+                QStringList names;
+                std::vector<int32_t> types;
+                header(token, withKey, QString(), names, types);
+            } catch (const AppError& e) {
+                if (e.number() == kQueryCancelledNumber || (token && token->load()))
+                    throw;
+                taken = false;
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_keyTaken.size() >= kKnownQueries)
+                m_keyTaken.clear();
+            m_keyTaken[withKey] = taken;
+            return taken;
+        });
     }
 
     int64_t count(const QString& query, const QString& translated, int columns, const BrandleCancelToken& token)
@@ -247,15 +306,17 @@ public:
     {
         const std::vector<BrandleSortKey> keys = IdPositionKeys(order);
         IdPosition result;
-        run(token, tsql::IdPositionQuery(query, columns, keys, id),
-            SqliteIdPositionQuery(translated, columns, keys, id), nullptr, [&](BrandleRow&& row) {
+        run(
+            token, tsql::IdPositionQuery(query, columns, keys), SqliteIdPositionQuery(translated, columns, keys), nullptr,
+            [&](BrandleRow&& row) {
                 const auto number = [&](size_t i) {
                     return i < row.size() && !row[i].isNull() ? static_cast<int64_t>(row[i].toDouble()) : 0;
                 };
                 result.count = number(0);
                 result.position = number(2) > 0 ? number(1) : -1;
                 return false;
-            });
+            },
+            {id}, {id});
         return result;
     }
 
@@ -277,12 +338,25 @@ public:
     // Runs a query under a token; a call stopped by Cancel fails as cancelled.
     void run(const BrandleCancelToken& token, const QString& tsqlText, const QString& sqliteText,
              const std::function<void(const QStringList&, const std::vector<int32_t>&)>& header,
-             const std::function<bool(BrandleRow&&)>& sink)
+             const std::function<bool(BrandleRow&&)>& sink, const OdbcBackend::Integers& tsqlParams = {},
+             const OdbcBackend::Integers& sqliteParams = {})
     {
-        guard(token, [&] {
-            m_backend->query(tsqlText, sqliteText,
-                             header ? header : [](const QStringList&, const std::vector<int32_t>&) {}, sink);
-        });
+        try {
+            guard(token, [&] {
+                m_backend->query(tsqlText, sqliteText,
+                                 header ? header : [](const QStringList&, const std::vector<int32_t>&) {}, sink,
+                                 tsqlParams, sqliteParams);
+            });
+        } catch (const AppError& e) {
+            // What was learnt of the queries may be what failed (a view changed
+            // under a text since): asked again at the next use.
+            if (e.number() != kQueryCancelledNumber) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_headers.clear();
+                m_keyTaken.clear();
+            }
+            throw;
+        }
     }
 
     // Runs f as the call under the token.
@@ -321,9 +395,17 @@ public:
     OdbcBackend& backend() { return *m_backend; }
 
 private:
+    static constexpr size_t kKnownQueries = 32;
+    struct Header {
+        QStringList names;
+        std::vector<int32_t> types;
+    };
+
     std::unique_ptr<OdbcBackend> m_backend;
     std::mutex m_mutex;
     std::atomic<bool>* m_current = nullptr;
+    std::map<QString, Header> m_headers;   // under m_mutex
+    std::map<QString, bool> m_keyTaken;    // withRowIdLast's answers of the server, under m_mutex
 };
 
 OdbcCursor::OdbcCursor(OdbcReadConnectionImpl& c, QString query, QString translated,
@@ -336,7 +418,7 @@ OdbcCursor::OdbcCursor(OdbcReadConnectionImpl& c, QString query, QString transla
     // Under the list's order too: a query whose own order chooses its rows (TOP)
     // runs again for every window and must choose the same rows each time.
     if (!m_names.isEmpty()) {
-        m_query = tsql::WithRowIdLast(m_query, m_names.front());
+        m_query = m_c.withRowIdLast(m_token, m_query, m_names.front());
         if (!m_translated.isEmpty())
             m_translated = tsql::WithRowIdLast(m_translated, m_names.front());
     }
@@ -358,9 +440,11 @@ void OdbcCursor::fill(int64_t wanted)
     int64_t passed = 0;
     // The whole window is read before anything else happens: its statement is
     // closed when the call returns.
-    m_c.run(m_token, OdbcPageQuery(m_query, columns, m_order, m_position, size),
-            asWritten ? m_translated : SqlitePage(m_translated, m_order, m_position, size), nullptr,
-            [&](BrandleRow&& row) {
+    const SqliteText sqlite = asWritten ? SqliteText{m_translated, {}}
+                                        : SqlitePage(m_translated, m_order, m_position, size);
+    m_c.run(
+        m_token, OdbcPageQuery(m_query, columns, m_order, true), sqlite.text, nullptr,
+        [&](BrandleRow&& row) {
                 // the whole query from its first row: the rows before the position are read past
                 if (asWritten && passed < m_position) {
                     ++passed;
@@ -368,7 +452,8 @@ void OdbcCursor::fill(int64_t wanted)
                 }
                 rows.push_back(std::move(row));
                 return static_cast<int64_t>(rows.size()) < size;
-            });
+        },
+        asWritten ? OdbcBackend::Integers{} : OdbcBackend::Integers{m_position, size}, sqlite.params);
     m_resultEnds = static_cast<int64_t>(rows.size()) < size;
     m_rows = std::move(rows);
 }
@@ -516,7 +601,7 @@ public:
     {
         m_c.header(m_token, query, translated, m_names, m_types);
         const int columns = static_cast<int>(m_names.size());
-        m_query = columns > 0 ? tsql::WithRowIdLast(query, m_names.front()) : query;
+        m_query = columns > 0 ? m_c.withRowIdLast(m_token, query, m_names.front()) : query;
         m_translated = columns > 0 && !translated.isEmpty() ? tsql::WithRowIdLast(translated, m_names.front())
                                                             : translated;
         open();
@@ -575,10 +660,12 @@ private:
         const bool asWritten = OdbcRunsAsWritten(m_query, {});
         QStringList names;
         std::vector<int32_t> types;
+        const SqliteText sqlite = asWritten ? SqliteText{m_translated, {}} : SqlitePage(m_translated, {}, 0, -1);
         m_c.guard(m_token, [&] {
-            m_open = m_c.backend().openQuery(asWritten ? m_query : OdbcPageQuery(m_query, columns, {}, 0, -1),
-                                             asWritten ? m_translated : SqlitePage(m_translated, {}, 0, -1), names,
-                                             types);
+            m_open = m_c.backend().openQuery(asWritten ? m_query : OdbcPageQuery(m_query, columns, {}, false),
+                                             sqlite.text, names, types,
+                                             asWritten ? OdbcBackend::Integers{} : OdbcBackend::Integers{0},
+                                             sqlite.params);
         });
     }
     bool next(BrandleRow& row)
@@ -627,8 +714,7 @@ bool OdbcRunsAsWritten(const QString& query, const std::vector<BrandleSortKey>& 
     return order.empty() && tsql::HasOwnOrder(query) && tsql::InnerQuery(query) == query;
 }
 
-QString OdbcPageQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, long long offset,
-                      long long count)
+QString OdbcPageQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, bool fetch)
 {
     // An order of the query's own is kept and paged as it is when OFFSET may stand
     // beside it. One that comes with TOP, OFFSET or FOR XML already takes no second
@@ -637,13 +723,9 @@ QString OdbcPageQuery(const QString& query, int columns, const std::vector<Brand
     if (OdbcRunsAsWritten(query, order))
         return query;
     return tsql::WithOwnHints(query, [&](const QString& body) {
-        if (order.empty() && tsql::HasOwnOrder(body)) {
-            QString s = body + QStringLiteral("\nOFFSET ") + QString::number(offset) + QStringLiteral(" ROWS");
-            if (count >= 0)
-                s += QStringLiteral(" FETCH NEXT ") + QString::number(count) + QStringLiteral(" ROWS ONLY");
-            return s;
-        }
-        return tsql::OrderedQuery(body, columns, order, offset, count);
+        if (order.empty() && tsql::HasOwnOrder(body))
+            return body + QLatin1Char('\n') + tsql::Window(fetch).mid(1);
+        return tsql::OrderedQuery(body, columns, order, fetch);
     });
 }
 

@@ -26,6 +26,7 @@ std::unique_ptr<BrandleReadConnection> MakeOdbcReadConnection(std::unique_ptr<Od
 // TOP, OFFSET or FOR XML (no second OFFSET may follow, and wrapped it would lose
 // its order) and the list asks for no order of its own.
 bool OdbcRunsAsWritten(const QString& query, const std::vector<BrandleSortKey>& order);
-// columns: how many the query has (the derived table names them by position).
-QString OdbcPageQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, long long offset,
-                      long long count);
+// columns: how many the query has (the derived table names them by position). The
+// window's offset and, with fetch, its size are parameters: "OFFSET ? ROWS FETCH
+// NEXT ? ROWS ONLY", bound in that order (none for a query run as written).
+QString OdbcPageQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, bool fetch);

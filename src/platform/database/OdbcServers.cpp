@@ -85,8 +85,7 @@ QString Keys(const std::vector<BrandleSortKey>& order)
 
 // The texts of tsql::IdPositionQuery for both dialects: they differ only in how
 // the query is named and how the one row is limited.
-QString IdPositionText(const QString& query, int columns, const std::vector<BrandleSortKey>& keys, long long id,
-                       bool sqlite)
+QString IdPositionText(const QString& query, int columns, const std::vector<BrandleSortKey>& keys, bool sqlite)
 {
     const auto c = [](int field) { return QStringLiteral("t.c") + QString::number(field); };
     const auto k = [](size_t i) { return QStringLiteral("r.k") + QString::number(i); };
@@ -122,7 +121,7 @@ QString IdPositionText(const QString& query, int columns, const std::vector<Bran
            names + (sqlite ? QStringLiteral(") AS NOT MATERIALIZED (\n") : QStringLiteral(") AS (\n")) +
            (sqlite ? query : tsql::InnerQuery(query.mid(ownTables))) +
            QStringLiteral("\n), quillon_row AS (SELECT ") + (sqlite ? QString() : QStringLiteral("TOP 1 ")) +
-           QStringLiteral("1 AS hit") + values + QStringLiteral(" FROM quillon_rows WHERE c0 = ") + QString::number(id) +
+           QStringLiteral("1 AS hit") + values + QStringLiteral(" FROM quillon_rows WHERE c0 = ?") +
            (sqlite ? QStringLiteral(" LIMIT 1)") : QStringLiteral(")")) +
            // COUNT_BIG: past 2^31 rows an int count fails (Msg 8115)
            (sqlite ? QStringLiteral("\nSELECT COUNT(*), SUM(CASE WHEN ") + before + QStringLiteral(" THEN 1 ELSE 0 END)")
@@ -157,10 +156,9 @@ std::vector<BrandleSortKey> IdPositionKeys(const std::vector<BrandleSortKey>& or
     return keys;
 }
 
-QString SqliteIdPositionQuery(const QString& translated, int columns, const std::vector<BrandleSortKey>& keys,
-                              long long id)
+QString SqliteIdPositionQuery(const QString& translated, int columns, const std::vector<BrandleSortKey>& keys)
 {
-    return IdPositionText(translated, columns, keys, id, true);
+    return IdPositionText(translated, columns, keys, true);
 }
 
 void SetOdbcServerLookup(OdbcServerLookup lookup)
@@ -456,22 +454,25 @@ QString DerivedTable(const QString& query, int columns)
            QLatin1Char(')');
 }
 
-QString OrderedQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, long long offset,
-                     long long count)
+QString OrderedQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, bool fetch)
 {
     return WithOwnHints(query, [&](const QString& body) {
-        QString s = SelectFromRows(body, columns, QStringLiteral("*")) + QStringLiteral(" ORDER BY ") + Keys(order) +
-                    QStringLiteral(" OFFSET ") + QString::number(offset) + QStringLiteral(" ROWS");
-        if (count >= 0)
-            s += QStringLiteral(" FETCH NEXT ") + QString::number(count) + QStringLiteral(" ROWS ONLY");
-        return s;
+        return SelectFromRows(body, columns, QStringLiteral("*")) + QStringLiteral(" ORDER BY ") + Keys(order) +
+               Window(fetch);
     });
+}
+
+QString Window(bool fetch)
+{
+    return fetch ? QStringLiteral(" OFFSET ? ROWS FETCH NEXT ? ROWS ONLY") : QStringLiteral(" OFFSET ? ROWS");
 }
 
 QString CountQuery(const QString& query, int columns)
 {
-    return WithOwnHints(query,
-                        [&](const QString& body) { return SelectFromRows(body, columns, QStringLiteral("COUNT_BIG(*)")); });
+    // An order that chooses no rows is left out: a count needs none.
+    return WithOwnHints(query, [&](const QString& body) {
+        return SelectFromRows(WithoutIdleOrder(body), columns, QStringLiteral("COUNT_BIG(*)"));
+    });
 }
 
 bool HasOwnOrder(const QString& query) { return OwnOrderAt(TopLevelWords(query)) >= 0; }
@@ -499,20 +500,22 @@ QString InnerQuery(const QString& query)
     const QStringList parts = words.mid(0, order);
     const bool joined = parts.contains(QLatin1String("UNION")) || parts.contains(QLatin1String("EXCEPT")) ||
                         parts.contains(QLatin1String("INTERSECT"));
-    const bool top =
-        !joined && select >= 0 && afterSelect < words.size() && words[afterSelect] == QLatin1String("TOP");
+    const bool lastTop = select >= 0 && afterSelect < words.size() && words[afterSelect] == QLatin1String("TOP");
     const bool limited = words.mid(order).contains(QLatin1String("OFFSET")) ||
                          words.mid(order).contains(QLatin1String("FOR"));
-    if (top || limited)
+    if ((lastTop && !joined) || limited)
         return query;
+    // The whole query's order beside the TOP of its last part: no OFFSET may stand
+    // next to that TOP (Msg 10741), and inside a wrapper the order chooses nothing.
+    if (lastTop)
+        return WithoutIdleOrder(query);
     // a line break first: a comment that ends the query stays a comment
     return query + QStringLiteral("\nOFFSET 0 ROWS");
 }
 
-QString IdPositionQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& keys, long long id)
+QString IdPositionQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& keys)
 {
-    return WithOwnHints(query,
-                        [&](const QString& body) { return IdPositionText(body, columns, keys, id, false); });
+    return WithOwnHints(query, [&](const QString& body) { return IdPositionText(body, columns, keys, false); });
 }
 
 QString WithOwnHints(const QString& query, const std::function<QString(const QString&)>& wrap)

@@ -128,11 +128,16 @@ QString ColumnNames(int columns);
 // "(<query>) AS q (c0, c1 ...)": the query as a derived table of columns columns.
 QString DerivedTable(const QString& query, int columns);
 // A query's rows in an order (select-list positions), the first column (the row id)
-// as the last key so that pages never overlap; from offset, count rows (count < 0: all).
+// as the last key so that pages never overlap; from an offset, a number of rows
+// (fetch; else all), both markers of bound parameters ("OFFSET ? ROWS FETCH NEXT
+// ? ROWS ONLY", see Window), so that one plan serves every window of a query.
 // Pages and counts read the query as a derived table, or, when it begins with
 // common table expressions, as one more of them after its own (quillon_q).
-QString OrderedQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, long long offset,
-                     long long count);
+QString OrderedQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& order, bool fetch);
+// " OFFSET ? ROWS[ FETCH NEXT ? ROWS ONLY]": the window's offset and size as parameters.
+QString Window(bool fetch);
+// The number of the query's rows; an order of its own that chooses no rows is left
+// out (WithoutIdleOrder).
 QString CountQuery(const QString& query, int columns);
 // Whether a query ends with an ORDER BY of its own (outside parentheses, texts,
 // bracketed names and comments).
@@ -141,7 +146,9 @@ bool HasOwnOrder(const QString& query);
 // ORDER BY there unless TOP (of a lone SELECT: after UNION, EXCEPT or INTERSECT
 // the order is the whole query's), OFFSET or FOR XML comes with it, so a query with an
 // order of its own and none of those gets "OFFSET 0 ROWS" (the order kept, nothing
-// left out).
+// left out). After UNION, EXCEPT or INTERSECT whose last part has TOP the order
+// (the whole query's, choosing nothing) is left out instead: no OFFSET stands
+// next to that TOP.
 QString InnerQuery(const QString& query);
 // Where the row whose first column is id stands in a query's rows in an order
 // (the keys as the list's cursor sorts: see IdPositionKeys), counted on the
@@ -149,9 +156,9 @@ QString InnerQuery(const QString& query);
 // and 1 when the row is there (NULL when it is not). The
 // query's columns (columns of them) are named c0, c1 ... by position; the
 // row's own key values are compared on the server, so nothing goes through the
-// client and its types. NULLs sort as SQL Server sorts them: first ascending,
-// last descending. Counts are COUNT_BIG: COUNT(*) fails past 2^31 rows (Msg 8115).
-QString IdPositionQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& keys, long long id);
+// client and its types. The id is the one parameter ("c0 = ?"). NULLs sort as
+// SQL Server sorts them: first ascending, last descending. Counts are COUNT_BIG: COUNT(*) fails past 2^31 rows (Msg 8115).
+QString IdPositionQuery(const QString& query, int columns, const std::vector<BrandleSortKey>& keys);
 // A wrapper of the query (wrap, given the query without them) followed by the
 // query's own OPTION (...) hints, which SQL Server takes only at the end of the
 // statement, never inside parentheses.
@@ -163,5 +170,4 @@ QString WithOwnHints(const QString& query, const std::function<QString(const QSt
 std::vector<BrandleSortKey> IdPositionKeys(const std::vector<BrandleSortKey>& order);
 // tsql::IdPositionQuery in SQLite's SQL, for the SQLite driver (translated: the
 // query as the driver runs it).
-QString SqliteIdPositionQuery(const QString& translated, int columns, const std::vector<BrandleSortKey>& keys,
-                              long long id);
+QString SqliteIdPositionQuery(const QString& translated, int columns, const std::vector<BrandleSortKey>& keys);

@@ -1,6 +1,7 @@
 #include "platform/database/OdbcTsqlReading.h"
 
 #include <QSet>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -124,6 +125,9 @@ const QSet<QString>& LockHintWords()
         QStringLiteral("SERIALIZABLE"), QStringLiteral("REPEATABLEREAD"), QStringLiteral("READCOMMITTEDLOCK")};
     return words;
 }
+
+// The token index of top-level position k; past the end: the number of tokens.
+size_t tokenAt(const std::vector<size_t>& top, size_t k) { return k < top.size() ? top[k] : static_cast<size_t>(-1); }
 
 }  // namespace
 
@@ -306,8 +310,9 @@ qsizetype QueryHintsAt(const QString& text)
     return -1;
 }
 
-QString WithRowIdLast(const QString& query, const QString& idName)
+RowIdOrder ReadRowIdLast(const QString& query, const QString& idName)
 {
+    const RowIdOrder unchanged{query, false};
     const std::vector<Token> tokens = Lex(query);
     const auto text = [&](size_t i) { return query.mid(tokens[i].begin, tokens[i].end - tokens[i].begin); };
     const auto word = [&](size_t i) {
@@ -321,7 +326,7 @@ QString WithRowIdLast(const QString& query, const QString& idName)
     int depth = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind == Kind::Open)
-            return query;
+            return unchanged;
         if (punct(i, '(')) {
             if (depth++ == 0)
                 top.push_back(i);
@@ -343,10 +348,10 @@ QString WithRowIdLast(const QString& query, const QString& idName)
             ordered = true;
         }
         if (word(top[k]) == QLatin1String("TIES") && word(top[k - 1]) == QLatin1String("WITH"))
-            return query;
+            return unchanged;
     }
     if (!ordered)
-        return query;
+        return unchanged;
     // The keys, up to what may follow them.
     static const QSet<QString> after{QStringLiteral("OFFSET"), QStringLiteral("LIMIT"), QStringLiteral("FOR"),
                                      QStringLiteral("OPTION")};
@@ -356,7 +361,7 @@ QString WithRowIdLast(const QString& query, const QString& idName)
     while (end < top.size() && !after.contains(word(top[end])) && !punct(top[end], ';'))
         ++end;
     if (end == by + 1)
-        return query;
+        return unchanged;
     const auto unquoted = [](QString name) {
         if (name.size() >= 2 && (name.front() == QLatin1Char('[') || name.front() == QLatin1Char('"')))
             name = name.mid(1, name.size() - 2);
@@ -378,6 +383,30 @@ QString WithRowIdLast(const QString& query, const QString& idName)
     // "SELECT o.OrderID AS [ID]"): a key that is that expression names the row id
     // too, and SQL Server refuses a column twice in one order (Msg 169).
     QString firstExpression;
+    // The names of the columns the first column's expression reads (OrderID of
+    // o.OrderID, of CAST(o.OrderID AS int)), and its own name: a key that names
+    // one of them in another spelling (OrderID, dbo.Orders.OrderID, a cast) may
+    // be the row id again, which only the server can tell.
+    QSet<QString> firstNames;
+    if (!id.isEmpty())
+        firstNames.insert(id.toLower());
+    const auto columnNames = [&](size_t firstToken, size_t endToken, QSet<QString>* into, const QSet<QString>* among) {
+        for (size_t i = firstToken; i < endToken; ++i) {
+            if (tokens[i].kind != Kind::Word && tokens[i].kind != Kind::Name)
+                continue;
+            // a function's name, a qualifier before its column, CAST's AS
+            if (punct(i + 1, '(') || punct(i + 1, '.') ||
+                (tokens[i].kind == Kind::Word && text(i).compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0))
+                continue;
+            const QString name = unquoted(text(i)).toLower();
+            if (into)
+                into->insert(name);
+            if (among && among->contains(name))
+                return true;
+        }
+        return false;
+    };
+    const auto tokenAt = [&](size_t k) { return k < top.size() ? top[k] : tokens.size(); };
     for (size_t k = 0; k < by; ++k) {
         if (word(top[k]) != QLatin1String("SELECT"))
             continue;
@@ -401,10 +430,12 @@ QString WithRowIdLast(const QString& query, const QString& idName)
         if (e - b >= 3 && punct(top[b + 1], '='))
             b += 2;  // alias = expression
         firstExpression = plain(b, exprEnd);
+        columnNames(top[b], tokenAt(exprEnd), &firstNames, nullptr);
         break;
     }
     // A key that is the first column: "1", its name, a column of that name (t.ID),
     // or its expression, with or without its direction.
+    bool unsure = false;
     size_t from = by + 1;
     for (size_t k = by + 1; k <= end; ++k) {
         if (k < end && !punct(top[k], ','))
@@ -419,9 +450,10 @@ QString WithRowIdLast(const QString& query, const QString& idName)
         if (single && (text(key) == QLatin1String("1") ||
                        (!id.isEmpty() && tokens[key].kind != Kind::Text &&
                         unquoted(text(key)).compare(id, Qt::CaseInsensitive) == 0)))
-            return query;
+            return unchanged;
         if (!firstExpression.isEmpty() && plain(from, last) == firstExpression)
-            return query;
+            return unchanged;
+        unsure = unsure || columnNames(top[from], tokenAt(last), nullptr, &firstNames);
         from = k + 1;
     }
     // After the last key's last token, so that a comment after it stays one.
@@ -439,7 +471,96 @@ QString WithRowIdLast(const QString& query, const QString& idName)
             }
         }
     }
-    return query.left(close) + QStringLiteral(", 1") + query.mid(close);
+    return RowIdOrder{query.left(close) + QStringLiteral(", 1") + query.mid(close), unsure};
+}
+
+QString WithRowIdLast(const QString& query, const QString& idName) { return ReadRowIdLast(query, idName).text; }
+
+QString WithRowIdLast(const QString& query, const QString& idName,
+                      const std::function<bool(const QString&)>& serverTakes)
+{
+    const RowIdOrder order = ReadRowIdLast(query, idName);
+    if (!order.unsure || serverTakes(order.text))
+        return order.text;
+    return query;
+}
+
+QString WithoutIdleOrder(const QString& query)
+{
+    const std::vector<Token> tokens = Lex(query);
+    const auto word = [&](size_t i) {
+        return i < tokens.size() && tokens[i].kind == Kind::Word
+                   ? query.mid(tokens[i].begin, tokens[i].end - tokens[i].begin).toUpper()
+                   : QString();
+    };
+    const auto punct = [&](size_t i, char c) {
+        return i < tokens.size() && tokens[i].kind == Kind::Punct && query[tokens[i].begin] == QLatin1Char(c);
+    };
+    std::vector<size_t> top;
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Kind::Open)
+            return query;
+        if (punct(i, '(')) {
+            if (depth++ == 0)
+                top.push_back(i);
+        } else if (punct(i, ')')) {
+            --depth;
+        } else if (depth == 0) {
+            top.push_back(i);
+        }
+    }
+    size_t order = 0;
+    for (size_t k = 1; k < top.size(); ++k)
+        if (word(top[k]) == QLatin1String("BY") && word(top[k - 1]) == QLatin1String("ORDER") &&
+            !punct(top[k - 1] - 1, '.'))
+            order = k - 1;
+    if (order == 0)
+        return query;
+    // TOP of a lone SELECT chooses rows by the order; after UNION, EXCEPT or
+    // INTERSECT the order is the whole query's and the TOP of the last part is
+    // not chosen by it.
+    bool joined = false;
+    qsizetype select = -1;
+    for (size_t k = 0; k < order; ++k) {
+        const QString w = word(top[k]);
+        if (w == QLatin1String("UNION") || w == QLatin1String("EXCEPT") || w == QLatin1String("INTERSECT"))
+            joined = true;
+        if (w == QLatin1String("SELECT"))
+            select = static_cast<qsizetype>(k);
+    }
+    if (select >= 0 && !joined) {
+        size_t b = static_cast<size_t>(select) + 1;
+        if (word(tokenAt(top, b)) == QLatin1String("DISTINCT") || word(tokenAt(top, b)) == QLatin1String("ALL"))
+            ++b;
+        if (word(tokenAt(top, b)) == QLatin1String("TOP"))
+            return query;
+    }
+    // The keys end at what may follow them; OFFSET, LIMIT and FOR (XML) make the
+    // order choose or shape the rows.
+    size_t end = order + 2;
+    while (end < top.size() && word(top[end]) != QLatin1String("OPTION") && !punct(top[end], ';')) {
+        const QString w = word(top[end]);
+        if (w == QLatin1String("OFFSET") || w == QLatin1String("LIMIT") || w == QLatin1String("FOR") ||
+            w == QLatin1String("FETCH"))
+            return query;
+        ++end;
+    }
+    // From ORDER to the end of the last key (its parentheses too); what follows
+    // (hints, a ";", a comment) stays.
+    size_t lastToken = end > 0 ? top[end - 1] : 0;
+    if (punct(lastToken, '(')) {
+        int d = 0;
+        for (size_t i = lastToken; i < tokens.size(); ++i) {
+            if (punct(i, '('))
+                ++d;
+            else if (punct(i, ')') && --d == 0) {
+                lastToken = i;
+                break;
+            }
+        }
+    }
+    return query.left(tokens[top[order]].begin) + query.mid(tokens[lastToken].end);
 }
 
 }  // namespace tsql

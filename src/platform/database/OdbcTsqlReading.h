@@ -4,6 +4,7 @@
 // SELECTs side by side are two statements).
 
 #include <QString>
+#include <functional>
 
 namespace tsql {
 
@@ -47,5 +48,27 @@ qsizetype QueryHintsAt(const QString& text);
 // column (a second one would be refused), and with TOP ... WITH TIES, whose rows
 // a further key would change.
 QString WithRowIdLast(const QString& query, const QString& idName);
+
+// WithRowIdLast, and whether the program cannot tell that the key is new: a key
+// of the order names a column the first column reads, or its name, in another
+// spelling (OrderID or dbo.Orders.OrderID for "o.OrderID AS [ID]", a cast of
+// it), which may be the same column (Msg 169) or another of that name.
+struct RowIdOrder {
+    QString text;
+    bool unsure = false;
+};
+RowIdOrder ReadRowIdLast(const QString& query, const QString& idName);
+// For a SQL Server, which refuses one column twice in an order: where the
+// program cannot tell, the server decides (serverTakes: whether it compiles the
+// text with the key added); a text it refuses falls back to the site's own order.
+QString WithRowIdLast(const QString& query, const QString& idName,
+                      const std::function<bool(const QString&)>& serverTakes);
+
+// The query without an order of its own that chooses no rows: one with neither
+// TOP (of a lone SELECT; after UNION, EXCEPT or INTERSECT the order is the whole
+// query's), OFFSET, FETCH, LIMIT nor FOR XML. A count or an aggregate over the
+// rows needs no order, and SQL Server refuses one beside an aggregate (Msg 8127)
+// or inside a derived table (Msg 1033).
+QString WithoutIdleOrder(const QString& query);
 
 }  // namespace tsql

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -181,11 +182,12 @@ TEST_F(OdbcCursorMoves, ASqlServerReceivesPagesWhereTheMovesLandAndCountsForPosi
     const BrandleCancelToken token = MakeCancelToken();
     const std::vector<int64_t> ids = Ids(QStringLiteral("A DESC, ID"));
     const QString inner = QStringLiteral("(\nSELECT ID, A, B FROM T\n) AS q (c0, c1, c2)");
-    const QString page = QStringLiteral("SELECT * FROM ") + inner + QStringLiteral(" ORDER BY 2 DESC, 1 OFFSET %1 ROWS");
-    const QString window = page + QStringLiteral(" FETCH NEXT %2 ROWS ONLY");
+    // one text for every window, and for every position: the values are parameters
+    const QString window =
+        QStringLiteral("SELECT * FROM ") + inner + QStringLiteral(" ORDER BY 2 DESC, 1 OFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
     const QString position = QStringLiteral(
         "WITH quillon_rows (c0, c1, c2) AS (\nSELECT ID, A, B FROM T\n), quillon_row AS (SELECT TOP 1 1 AS hit, c1 AS "
-        "k0, c0 AS k1 FROM quillon_rows WHERE c0 = %1)\nSELECT COUNT_BIG(*), COUNT_BIG(CASE WHEN (t.c1 > r.k0 OR (t.c1 IS NOT NULL AND r.k0 IS NULL)) OR "
+        "k0, c0 AS k1 FROM quillon_rows WHERE c0 = ?)\nSELECT COUNT_BIG(*), COUNT_BIG(CASE WHEN (t.c1 > r.k0 OR (t.c1 IS NOT NULL AND r.k0 IS NULL)) OR "
         "((t.c1 = r.k0 OR (t.c1 IS NULL AND r.k0 IS NULL)) AND (t.c0 < r.k1 OR (t.c0 IS NULL AND r.k1 IS NOT NULL))) "
         "THEN 1 END), MAX(r.hit) FROM quillon_rows AS t LEFT JOIN quillon_row AS r ON 1 = 1");
     const QString header = kQuery;  // prepared, not run: its columns
@@ -201,21 +203,20 @@ TEST_F(OdbcCursorMoves, ASqlServerReceivesPagesWhereTheMovesLandAndCountsForPosi
     cursor->SeekId(ids[90000], 2, kept);
     cursor->Skip(kRows);
     EXPECT_EQ(c->PositionOfId(kQuery, {BrandleSortKey{1, true}, BrandleSortKey{0, false}}, ids[7], token).position, 7);
-    EXPECT_EQ(backend->sentLog(),
-              (QStringList{
-                  header,
-                  window.arg(0).arg(10),
-                  window.arg(10).arg(10),
-                  window.arg(20).arg(20),
-                  window.arg(50).arg(10),
-                  window.arg(5050).arg(10),
-                  position.arg(ids[90000]),
-                  window.arg(89998).arg(10),
-                  window.arg(90001 + kRows).arg(10),
-                  QStringLiteral("SELECT COUNT_BIG(*) FROM ") + inner,
-                  header,
-                  position.arg(ids[7]),
-              }));
+    // (the columns of the query asked once on the connection)
+    EXPECT_EQ(backend->sentLog(), (QStringList{
+                                      header,
+                                      window,
+                                      window,
+                                      window,
+                                      window,
+                                      window,
+                                      position,
+                                      window,
+                                      window,
+                                      QStringLiteral("SELECT COUNT_BIG(*) FROM ") + inner,
+                                      position,
+                                  }));
     EXPECT_EQ(cursor->Position(), kRows);
 }
 
@@ -325,6 +326,97 @@ TEST_F(OdbcCursorMoves, AReaderReadsTheWholeResultInOneStatementAndLeavesNothing
         left.reset();
         EXPECT_FALSE(HasOpenStatement(*backend));
     }
+}
+
+// The plan cache of a SQL Server: a list of 1,000,000 rows opened, scrolled to
+// its end (the last pages read backwards, as the list reads them) and back, and a
+// row selected by id, over the connections the list holds (the forward and the
+// reverse cursor, the count, the seek). Every window, jump, count and position
+// is a statement; their offsets, sizes and ids go as parameters, so there is one
+// text per kind of statement, and the columns are asked once per query text on
+// each connection.
+TEST(OdbcPlanCache, AListOfAMillionRowsSendsOneTextPerKindOfStatement)
+{
+    constexpr int64_t kMillion = 1000000;
+    constexpr int kBatch = 300;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Million.sqlite"));
+    SqliteBackend::openFile(file)->run(QStringLiteral(
+        "CREATE TABLE T (ID INTEGER PRIMARY KEY, A int NULL, B varchar(10));\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+        "INSERT INTO T SELECT i, (i * 7919) % 13, 'b' || (i % 3) FROM n")
+                                           .arg(kMillion));
+    std::vector<OdbcBackend*> backends;
+    const auto open = [&] {
+        auto b = OdbcBackend::openSqliteFile(file, QStringLiteral("TEST"), QStringLiteral("Million"),
+                                             QStringLiteral("coexecutive"), true);
+        b->setSentLogging(true);
+        backends.push_back(b.get());
+        return MakeOdbcReadConnection(std::move(b));
+    };
+    auto forward = open();
+    auto reverse = open();
+    auto counter = open();
+    auto seeker = open();
+    const BrandleCancelToken token = MakeCancelToken();
+    const std::vector<BrandleSortKey> order = {BrandleSortKey{0, false}};
+    const std::vector<BrandleSortKey> backwards = {BrandleSortKey{0, true}};
+
+    // Opens: the first screens, and the count beside them.
+    auto cursor = forward->OpenCursor(kQuery, order, token);
+    int64_t windows = 0;
+    for (int i = 0; i < 4; ++i, ++windows)
+        EXPECT_EQ(cursor->Fetch(kBatch).size(), static_cast<size_t>(kBatch));
+    EXPECT_EQ(counter->CountRows(kQuery, token), kMillion);
+    // Scrolled to the end: the scroll bar dragged down, a page wherever it stops,
+    // the pages nearer the end read from the end.
+    std::unique_ptr<BrandleQueryCursor> last;
+    for (int64_t at = 50000; at < kMillion; at += 50000, ++windows) {
+        const bool nearEnd = at > kMillion - at;
+        if (!nearEnd) {
+            if (cursor->Position() > at)
+                cursor->Rewind();
+            cursor->Skip(at - cursor->Position());
+            EXPECT_EQ(cursor->Fetch(kBatch).size(), static_cast<size_t>(kBatch));
+        } else {
+            if (!last)
+                last = reverse->OpenCursor(kQuery, backwards, token);
+            const int64_t from = kMillion - (at + kBatch);
+            if (last->Position() > from)
+                last->Rewind();
+            last->Skip(from - last->Position());
+            EXPECT_EQ(last->Fetch(kBatch).size(), static_cast<size_t>(kBatch));
+        }
+    }
+    // and back to the start
+    for (int64_t at = kMillion - 100000; at >= 0; at -= 100000, ++windows) {
+        BrandleQueryCursor& c = at > kMillion - at ? *last : *cursor;
+        const int64_t from = &c == last.get() ? kMillion - (at + kBatch) : at;
+        c.Rewind();
+        c.Skip(from);
+        EXPECT_EQ(c.Fetch(kBatch).size(), static_cast<size_t>(kBatch));
+    }
+    // A row selected by id: its position counted, the window there read.
+    const int64_t id = 765432;
+    const auto found = seeker->PositionOfId(kQuery, order, id, token);
+    EXPECT_EQ(found.position, id - 1);
+    std::vector<BrandleRow> kept;
+    cursor->Rewind();
+    EXPECT_EQ(cursor->SeekId(id, 10, kept), id - 1);
+
+    QStringList sent;
+    for (OdbcBackend* b : backends)
+        sent += b->sentLog();
+    QStringList distinct = sent;
+    distinct.removeDuplicates();
+    // the columns (one text, asked once on each connection), the forward window,
+    // the backward window, the count, the position
+    EXPECT_EQ(distinct.size(), 5) << distinct.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_EQ(sent.count(kQuery), 4);
+    EXPECT_GT(windows, 25);
+    std::printf("[ plan cache ] %lld windows read: %lld statements sent, %lld distinct texts\n",
+                static_cast<long long>(windows), static_cast<long long>(sent.size()),
+                static_cast<long long>(distinct.size()));
 }
 
 TEST_F(OdbcCursorMoves, CancelFromAnotherThreadStopsALongMove)

@@ -236,9 +236,9 @@ TEST_F(SqlServerSession, OrdinaryQueriesGoAsWrittenAndAreWrappedWithTheirColumns
 
         // The wrappers name every column by position, whatever the query's own names.
         const QString names = tsql::ColumnNames(r.columns);
-        const QString page = OdbcPageQuery(sent, r.columns, {BrandleSortKey{r.columns - 1, true}}, 100, 50);
+        const QString page = OdbcPageQuery(sent, r.columns, {BrandleSortKey{r.columns - 1, true}}, true);
         const QString count = tsql::CountQuery(sent, r.columns);
-        const QString position = tsql::IdPositionQuery(sent, r.columns, {BrandleSortKey{0, false}}, 7);
+        const QString position = tsql::IdPositionQuery(sent, r.columns, {BrandleSortKey{0, false}});
         // a derived table q, or after the query's own common table expressions one more, quillon_q
         const QRegularExpression named(QStringLiteral("(\\) AS q|\\bquillon_q) \\(%1\\)").arg(QRegularExpression::escape(names)));
         EXPECT_TRUE(page.contains(named) && page.contains(QStringLiteral(" ORDER BY "))) << page.toStdString();
@@ -277,23 +277,23 @@ TEST_F(SqlServerSession, OrdinaryQueriesWithOrdersOfTheirOwnArePagedWithTheRowId
     };
     const Case cases[] = {
         {"SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName",
-         "SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName, 1\nOFFSET 10 ROWS FETCH NEXT 10 ROWS ONLY",
-         "SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName\nOFFSET 0 ROWS"},
+         "SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName, 1\nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+         "SELECT CustomerID, CustomerName FROM Customers "},
         {"SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName DESC, CustomerID",
-         "SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName DESC, CustomerID\nOFFSET 10 ROWS FETCH "
-         "NEXT 10 ROWS ONLY",
-         "SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName DESC, CustomerID\nOFFSET 0 ROWS"},
+         "SELECT CustomerID, CustomerName FROM Customers ORDER BY CustomerName DESC, CustomerID\nOFFSET ? ROWS FETCH "
+         "NEXT ? ROWS ONLY",
+         "SELECT CustomerID, CustomerName FROM Customers "},
         // with TOP: no OFFSET may stand beside it; read as written from its first row
         {"SELECT TOP 25 CustomerID, CustomerName FROM Customers ORDER BY CustomerName",
          "SELECT TOP 25 CustomerID, CustomerName FROM Customers ORDER BY CustomerName, 1",
          "SELECT TOP 25 CustomerID, CustomerName FROM Customers ORDER BY CustomerName"},
-        // the TOP of the last part of a UNION: the order is the whole query's
+        // the TOP of the last part of a UNION: the order is the whole query's, and
+        // the count, which needs none, puts no OFFSET next to that TOP
         {"SELECT CustomerID, CustomerName FROM Customers UNION SELECT TOP 5 SupplierID, CustomerName FROM Suppliers "
          "ORDER BY CustomerName",
          "SELECT CustomerID, CustomerName FROM Customers UNION SELECT TOP 5 SupplierID, CustomerName FROM Suppliers "
-         "ORDER BY CustomerName, 1\nOFFSET 10 ROWS FETCH NEXT 10 ROWS ONLY",
-         "SELECT CustomerID, CustomerName FROM Customers UNION SELECT TOP 5 SupplierID, CustomerName FROM Suppliers "
-         "ORDER BY CustomerName\nOFFSET 0 ROWS"},
+         "ORDER BY CustomerName, 1\nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+         "SELECT CustomerID, CustomerName FROM Customers UNION SELECT TOP 5 SupplierID, CustomerName FROM Suppliers "},
     };
     // The SQLite driver on the file, the texts translated for it: the rows come
     // back, and the log holds what a SQL Server receives.
@@ -310,7 +310,7 @@ TEST_F(SqlServerSession, OrdinaryQueriesWithOrdersOfTheirOwnArePagedWithTheRowId
         QString count;
         if (query.contains(QStringLiteral("UNION"))) {
             // (the translation for SQLite refuses TOP in a part of a UNION)
-            page = OdbcPageQuery(tsql::WithRowIdLast(query, QStringLiteral("CustomerID")), 2, {}, 10, 10);
+            page = OdbcPageQuery(tsql::WithRowIdLast(query, QStringLiteral("CustomerID")), 2, {}, true);
             count = tsql::CountQuery(query, 2);
         } else {
             auto cursor = c->OpenCursor(query, {}, token);
@@ -338,9 +338,50 @@ TEST_F(SqlServerSession, OrdinaryQueriesWithOrdersOfTheirOwnArePagedWithTheRowId
     ASSERT_EQ(backend->sentLog().size(), 1);
     EXPECT_EQ(backend->sentLog().front().toStdString(),
               QStringLiteral("SELECT * FROM (\nSELECT TOP 25 CustomerID, CustomerName FROM Customers ORDER BY "
-                             "CustomerName, 1\n) AS q (c0, c1) ORDER BY 2 DESC, 1 OFFSET 10 ROWS FETCH NEXT 10 ROWS ONLY")
+                             "CustomerName, 1\n) AS q (c0, c1) ORDER BY 2 DESC, 1 OFFSET ? ROWS FETCH NEXT ? ROWS ONLY")
                   .toStdString());
     record({backend->sentLog().front()});
+}
+
+// A key of a query's own order that may name the row id in another spelling
+// (OrderID for "o.OrderID AS [ID]"): the server is asked to compile the text with
+// the key added before any page is sent (a SQL Server refuses one column twice,
+// Msg 169; the stand-in takes it), once per text on the connection; a key the
+// program tells apart asks nothing. The columns, too, are asked once per text.
+TEST_F(SqlServerSession, WhereTheProgramCannotTellARowIdKeyTheServerIsAskedOncePerText)
+{
+    SqliteBackend::openFile(path)->run(QStringLiteral("ALTER TABLE Orders ADD COLUMN Total int"));
+    OdbcBackend* backend = nullptr;
+    auto c = open(&backend);
+    const BrandleCancelToken token = MakeCancelToken();
+    struct Case {
+        const char* query;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"SELECT o.OrderID AS [ID], o.Total FROM Orders o ORDER BY OrderID", true},
+        {"SELECT o.OrderID AS [ID], o.Total FROM Orders o ORDER BY CAST(o.OrderID AS int) DESC", true},
+        {"SELECT o.OrderID AS [ID], o.Total FROM Orders o ORDER BY o.Total", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.query);
+        const QString query = QString::fromLatin1(k.query);
+        const QString withKey = tsql::WithRowIdLast(query, QStringLiteral("ID"));
+        backend->clearSentLog();
+        auto first = c->OpenCursor(query, {}, token);
+        auto second = c->OpenCursor(query, {}, token);
+        try {
+            second->Fetch(10);
+        } catch (const AppError&) {
+            // the page's OFFSET ... FETCH, which SQLite does not read
+        }
+        QStringList expected{query};
+        if (k.asked)
+            expected << withKey;
+        expected << withKey + QStringLiteral("\nOFFSET ? ROWS FETCH NEXT ? ROWS ONLY");
+        EXPECT_EQ(backend->sentLog(), expected);
+        record({withKey});
+    }
 }
 
 // The demo company's views as the list sends them (its stored select list, FROM
