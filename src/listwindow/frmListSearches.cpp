@@ -54,6 +54,14 @@ QString DisplayName(const QString& storedName)
     return QString(storedName).replace(QLatin1Char('~'), QLatin1Char('\''));
 }
 
+// Empties the menu and adds the four commands (with their access keys) and the separator.
+void ListMenuCommands(FILTERLib::MenuButton* menu)
+{
+    menu->Clear();
+    for (const MenuCommand& c : kMenuCommands)
+        menu->AddItem(c.index, QString::fromLatin1(c.key), QString::fromLatin1(c.caption), true);
+}
+
 // Raised inside a search's store when its row is gone: nothing of it is written.
 struct SearchDeletedElsewhere {};
 
@@ -149,9 +157,7 @@ void frmList::ShowSearchName()
 
 void frmList::PopulateSearchMenu(const QString& strName, bool bRefresh, int32_t lSearchID)
 {
-    m_mbSearches->Clear();
-    for (const MenuCommand& c : kMenuCommands)
-        m_mbSearches->AddItem(c.index, QString::fromLatin1(c.key), QString::fromLatin1(c.caption), true);
+    ListMenuCommands(m_mbSearches);
     EnableSearchMenuItems();
 
     const CoLdUVFiltersRef searches = m_oView->Filters();
@@ -206,9 +212,7 @@ void frmList::RereadSearchMenu()
             }
         }
     }
-    m_mbSearches->Clear();
-    for (const MenuCommand& c : kMenuCommands)
-        m_mbSearches->AddItem(c.index, QString::fromLatin1(c.key), QString::fromLatin1(c.caption), true);
+    ListMenuCommands(m_mbSearches);
     EnableSearchMenuItems();
     ListSearchesInMenu();
 }
