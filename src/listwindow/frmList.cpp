@@ -471,6 +471,8 @@ QString frmList::GetFilterWhere(const QString& strFilter)
     m_strFilter = strFilter.isEmpty() ? m_pmFilter->WhereText() : strFilter;
     if (!m_strFilter.isEmpty())
         RemoveEmptyLikePatterns(m_strFilter);
+    if (const QString problem = UnsearchableColumnsProblem(m_strFilter); !problem.isEmpty())
+        throw AppError(kDatabaseErrorNumber, problem, QStringLiteral("frmList"));
     return RestrictedWhere(m_strFilter);
 }
 
@@ -689,6 +691,11 @@ void frmList::eListView_LoadComplete(int32_t recordCount)
     if (recordCount == 0 || m_bFirstRowsShown)
         RunPendingStatistics();
     m_lRecordCount = recordCount;
+    // A list that failed did not run: it has no result to call empty.
+    if (m_eListView->LastLoadFailed())
+        ShowNonRefreshedListMessage();
+    else if (recordCount == 0)
+        m_lblMessage->setText(QString::fromLatin1(kNoResultsText));
     ShowMessageFrame(recordCount == 0);
     if (m_lvwStats->ItemCount() > 0 && m_lvwStats->ColumnCount() > 1) {
         m_lvwStats->Item(1)->SetSubItemBusy(1, false);
@@ -713,7 +720,11 @@ int16_t frmList::GetCurrentSearchIndex() const
         return 0;
     const CoLdUVFiltersRef searches = m_oView->Filters();
     const QString name = m_pmFilter->Text();
-    if (m_lCurrentSearchID == kDeletedSearch)
+    // Deleted here, or by another user: no other search of its name is taken for it.
+    if (m_lCurrentSearchID == kDeletedSearch ||
+        (m_lCurrentSearchID > 0 && std::none_of(searches->begin(), searches->end(), [this](const CoLDUVFilterRef& s) {
+             return s->ViewFilterID() == m_lCurrentSearchID;
+         })))
         return 0;
     // Of several searches of that name, the one the window made current.
     if (const int16_t chosen = ChosenSearchIndex(); chosen > 0)

@@ -245,6 +245,23 @@ private:
     // when bRefresh is true.
     void PopulateSearchMenu(const QString& strName, bool bRefresh, int32_t lSearchID = 0);
     void EnableSearchMenuItems();
+    // The searches after the separator, another user's named with its owner, the
+    // current one checked.
+    void ListSearchesInMenu();
+    // Reads the view's searches again and rebuilds the menu (as it opens).
+    void RereadSearchMenu();
+    bool SearchRowExists(int32_t lSearchID) const;
+    // The current search's row is gone (another user deleted it).
+    bool CurrentSearchDeletedElsewhere() const;
+    // Says that a search no longer exists because another user deleted it and
+    // lists the menu again; for the current search (bWasCurrent) the pane's
+    // criteria become the unsaved search.
+    void TellSearchDeleted(const QString& storedName, bool bWasCurrent);
+    // CurrentSearchDeletedElsewhere, said as TellSearchDeleted says it.
+    bool CurrentSearchGoneSaid();
+    // The words for a filter text that names columns the view no longer searches
+    // by; empty when it names none.
+    QString UnsearchableColumnsProblem(const QString& filter) const;
     bool IsQuickSearch() const;
     void ConnectSearchMenu();
     // The position of the search the window made current, when the filter pane
@@ -348,6 +365,8 @@ private:
     // The row id of a last used search the user may not see, while the pane holds
     // its criteria as they came back; 0 otherwise.
     int32_t m_lHiddenLastUsedID = 0;
+    // The user may change the current search (kept while its row is found deleted).
+    bool m_bCurrentChangeable = false;
     // What the rows wrote (conditions and refused value) when the search became current.
     QString m_strSearchWhere;
     QString m_strSearchInvalidValue;

@@ -1,6 +1,7 @@
 #include "listwindow/frmListSearchName.h"
 
 #include "base/AppError.h"
+#include "base/ColumnNames.h"
 #include "core/CoQuillonSystemEngine.h"
 #include "core/SessionValues.h"
 #include "listwindow/frmListSearchEditSQL.h"
@@ -31,9 +32,9 @@ frmListSearchName::frmListSearchName() : Form(QStringLiteral("frmListSearchName"
     m_cmdOK->setDefault(true);
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_chkShare = new QCheckBox(QStringLiteral("Share with all users"), this);
+    m_chkShare = new QCheckBox(QStringLiteral("&Share with all users"), this);
     m_chkShare->setObjectName(QStringLiteral("chkShare"));
-    m_chkComplex = new QCheckBox(QStringLiteral("This is a complex search"), this);
+    m_chkComplex = new QCheckBox(QStringLiteral("This is a &complex search"), this);
     m_chkComplex->setObjectName(QStringLiteral("chkComplex"));
     m_cmdEditSQL = new QPushButton(QStringLiteral("SQL"), this);
     m_cmdEditSQL->setObjectName(QStringLiteral("cmdEditSQL"));
@@ -52,11 +53,12 @@ frmListSearchName::frmListSearchName() : Form(QStringLiteral("frmListSearchName"
     grid->addLayout(buttons, 0, 2, 3, 1);
     grid->setColumnMinimumWidth(1, 260);
 
-    setTabOrder(m_txtName, m_cmdOK);
-    setTabOrder(m_cmdOK, m_cmdCancel);
-    setTabOrder(m_cmdCancel, m_chkShare);
+    // As the controls stand on the screen: the name and its choices, then the buttons.
+    setTabOrder(m_txtName, m_chkShare);
     setTabOrder(m_chkShare, m_chkComplex);
-    setTabOrder(m_chkComplex, m_cmdEditSQL);
+    setTabOrder(m_chkComplex, m_cmdOK);
+    setTabOrder(m_cmdOK, m_cmdCancel);
+    setTabOrder(m_cmdCancel, m_cmdEditSQL);
 
     connect(m_cmdOK, &QPushButton::clicked, this,
             [this] { RunEventHandler("frmListSearchName", "cmdOK_Click", [this] { cmdOK_Click(); }); });
@@ -141,6 +143,13 @@ void frmListSearchName::cmdOK_Click()
     }
     if (m_txtName->text().contains(QChar(u'\0'))) {
         MsgBox(QString::fromLatin1(kNulInNameMessage), vbExclamation);
+        return;
+    }
+    // The box stops at 50 UTF-16 units, which can cut a character in two: half of
+    // it would be stored as "?".
+    if (m_txtName->text().size() > kMaxNameLength || HasLoneSurrogate(m_txtName->text())) {
+        MsgBox(QString::fromLatin1(kCutCharacterMessage), vbExclamation);
+        m_txtName->setFocus();
         return;
     }
     if (IsNameUnique()) {

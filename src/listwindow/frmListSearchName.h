@@ -39,6 +39,9 @@ public:
     static constexpr const char* kNoNameMessage = "A search must have a name.";
     static constexpr const char* kNulInNameMessage = "A search name cannot contain a NUL character.";
     static constexpr const char* kNameInUseMessage = "This search name is already in use.";
+    static constexpr const char* kCutCharacterMessage =
+        "The search name holds an incomplete character that cannot be stored. The name box holds 50 units of text, "
+        "and a character such as an emoji takes two: please shorten the name or type the character again.";
 
     // ---- Controls ----
     QLabel* lblName() const { return m_lblName; }

@@ -11,12 +11,19 @@
 // and the last used search the window records when it closes.
 //
 // The menu lists the searches the user may see: those shared with all users and
-// the user's own. Save, Edit and Delete act only on a search the user may change
-// (the creator's, or any for admin); another user's shared search can be used and
-// saved under a new name.
+// the user's own, another user's named with its owner. Save, Edit and Delete act
+// only on a search the user may change (the creator's, or any for admin); another
+// user's shared search can be used and saved under a new name.
+//
+// Other users share, rename and delete searches while the window is open: the
+// menu reads them again each time it opens, and a command on a search that
+// another user deleted says so, writes nothing and leaves the pane's criteria as
+// the unsaved search.
 #include "listwindow/frmList.h"
 
 #include "base/AuUtilities.h"
+#include "base/SqlLex.h"
+#include "core/SessionValues.h"
 #include "listwindow/frmListSearchName.h"
 #include "platform/controls/FilterControl.h"
 #include "platform/controls/MenuButton.h"
@@ -27,6 +34,7 @@
 #include <QLineEdit>
 #include <QCheckBox>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -36,7 +44,7 @@ struct MenuCommand {
     const char* caption;
 };
 const MenuCommand kMenuCommands[] = {
-    {0, "SAVE", "Save"}, {1, "SAVE_AS", "Save As"}, {2, "EDIT", "Edit"}, {3, "DELETE", "Delete"}, {4, "SEP", "-"},
+    {0, "SAVE", "&Save"}, {1, "SAVE_AS", "Save &As"}, {2, "EDIT", "&Edit"}, {3, "DELETE", "&Delete"}, {4, "SEP", "-"},
 };
 
 const QString kStoreSearchTransaction = QStringLiteral("frmList.StoreSearch");
@@ -45,6 +53,17 @@ QString DisplayName(const QString& storedName)
 {
     return QString(storedName).replace(QLatin1Char('~'), QLatin1Char('\''));
 }
+
+// Empties the menu and adds the four commands (with their access keys) and the separator.
+void ListMenuCommands(FILTERLib::MenuButton* menu)
+{
+    menu->Clear();
+    for (const MenuCommand& c : kMenuCommands)
+        menu->AddItem(c.index, QString::fromLatin1(c.key), QString::fromLatin1(c.caption), true);
+}
+
+// Raised inside a search's store when its row is gone: nothing of it is written.
+struct SearchDeletedElsewhere {};
 
 // The search name dialog of one command: unloaded when the command ends, however it ends.
 class NameDialog {
@@ -138,9 +157,7 @@ void frmList::ShowSearchName()
 
 void frmList::PopulateSearchMenu(const QString& strName, bool bRefresh, int32_t lSearchID)
 {
-    m_mbSearches->Clear();
-    for (const MenuCommand& c : kMenuCommands)
-        m_mbSearches->AddItem(c.index, QString::fromLatin1(c.key), QString::fromLatin1(c.caption));
+    ListMenuCommands(m_mbSearches);
     EnableSearchMenuItems();
 
     const CoLdUVFiltersRef searches = m_oView->Filters();
@@ -161,10 +178,88 @@ void frmList::PopulateSearchMenu(const QString& strName, bool bRefresh, int32_t 
             m_bComplex = search->Complex();
             m_lCurrentSearchID = search->ViewFilterID();
         }
-        m_mbSearches->AddItem(i + 5, IDToListKey(i), displayName);
     }
+    ListSearchesInMenu();
     if (bRefresh)
         RefreshList(-1);
+}
+
+void frmList::ListSearchesInMenu()
+{
+    const CoLdUVFiltersRef searches = m_oView->Filters();
+    for (int16_t i = 1; i <= searches->Count(); ++i) {
+        const CoLDUVFilterRef search = searches->Item(Variant(int32_t(i)));
+        // Names repeat across users: another user's search says whose it is, so
+        // that it is clear which one Edit or Delete would change.
+        QString caption = DisplayName(search->FilterName);
+        if (!search->IsCreatedBy(m_oView->ViewUser))
+            caption += QStringLiteral(" (") + TrimBlanks(search->CreatorID) + QLatin1Char(')');
+        m_mbSearches->AddItem(i + 5, IDToListKey(i), caption);
+    }
+    if (const int16_t current = IsQuickSearch() ? 0 : GetCurrentSearchIndex(); current > 0)
+        m_mbSearches->SetItemChecked(IDToListKey(current), true);
+}
+
+void frmList::RereadSearchMenu()
+{
+    m_oView->ReloadFilters();
+    // The current search renamed by another user is named as stored.
+    if (m_lCurrentSearchID > 0 && !IsQuickSearch()) {
+        for (const CoLDUVFilterRef& search : *m_oView->Filters()) {
+            if (search->ViewFilterID() == m_lCurrentSearchID && search->FilterName != m_pmFilter->Text()) {
+                m_pmFilter->SetText(search->FilterName);
+                ShowSearchName();
+            }
+        }
+    }
+    ListMenuCommands(m_mbSearches);
+    EnableSearchMenuItems();
+    ListSearchesInMenu();
+}
+
+bool frmList::CurrentSearchDeletedElsewhere() const
+{
+    if (IsQuickSearch() || m_lCurrentSearchID <= 0 || !m_oView)
+        return false;
+    for (const CoLDUVFilterRef& search : *m_oView->Filters())
+        if (search->ViewFilterID() == m_lCurrentSearchID)
+            return !SearchRowExists(m_lCurrentSearchID);
+    return true;
+}
+
+bool frmList::SearchRowExists(int32_t lSearchID) const
+{
+    return viewmodel::DBI()
+               .DLookup(QStringLiteral("COUNT(*)"), QStringLiteral("LdViewFilters"),
+                        QStringLiteral("ViewFilterID = ") + QString::number(lSearchID))
+               .toInt32() > 0;
+}
+
+void frmList::TellSearchDeleted(const QString& storedName, bool bWasCurrent)
+{
+    QString message = QStringLiteral("The search '") + DisplayName(storedName) +
+                      QStringLiteral("' no longer exists: another user deleted it.");
+    if (bWasCurrent) {
+        message += QStringLiteral("\r\n\r\nIts criteria stay in the filter pane as an unsaved search; Save As keeps "
+                                  "them under a name.");
+        // The criteria stay as the pane shows them; no saved search is current,
+        // and none is recorded as the last used one.
+        m_pmFilter->SetText(QStringLiteral("QuickSearch"));
+        m_lCurrentSearchID = 0;
+        m_lHiddenLastUsedID = 0;
+        ShowSearchName();
+    }
+    SetScreenMousePointer(vbDefault);
+    MsgBox(message, vbExclamation, QStringLiteral("Attention Required"));
+    RereadSearchMenu();
+}
+
+bool frmList::CurrentSearchGoneSaid()
+{
+    if (!CurrentSearchDeletedElsewhere())
+        return false;
+    TellSearchDeleted(m_pmFilter->Text(), true);
+    return true;
 }
 
 void frmList::EnableSearchMenuItems()
@@ -173,9 +268,22 @@ void frmList::EnableSearchMenuItems()
     // are those of the unsaved search; another user's shared search can only be
     // saved under a new name.
     const int16_t index = IsQuickSearch() ? 0 : GetCurrentSearchIndex();
-    const bool quick = index == 0;
-    const bool changeable = !quick && MayChangeSearch(index);
-    m_mbSearches->EnableItem(0, QStringLiteral("SAVE"), changeable && !m_bComplex);
+    // A current search that another user deleted keeps the commands it had, so
+    // that the one chosen can say what became of it.
+    const CoLdUVFiltersRef searches = m_oView->Filters();
+    const bool gone = index == 0 && !IsQuickSearch() && m_lCurrentSearchID > 0 &&
+                      std::none_of(searches->begin(), searches->end(), [this](const CoLDUVFilterRef& s) {
+                          return s->ViewFilterID() == m_lCurrentSearchID;
+                      });
+    const bool quick = index == 0 && !gone;
+    bool complex = m_bComplex;
+    if (!gone) {
+        m_bCurrentChangeable = !quick && MayChangeSearch(index);
+        // A search stored complex (Edit may have made it so) is never saved over from rows.
+        complex = complex || (index > 0 && searches->Item(Variant(int32_t(index)))->Complex());
+    }
+    const bool changeable = !quick && m_bCurrentChangeable;
+    m_mbSearches->EnableItem(0, QStringLiteral("SAVE"), changeable && !complex);
     m_mbSearches->EnableItem(1, QStringLiteral("SAVE_AS"), !quick || m_pmFilter->CanSave());
     m_mbSearches->EnableItem(2, QStringLiteral("EDIT"), changeable);
     m_mbSearches->EnableItem(3, QStringLiteral("DELETE"), changeable);
@@ -221,7 +329,10 @@ void frmList::FindLastUsedSearch(QString& strName, int32_t& lSearchID)
 
 void frmList::SaveLastUsedSearch()
 {
-    const int16_t position = GetCurrentSearchIndex();
+    int16_t position = GetCurrentSearchIndex();
+    // A search another user deleted is never the view's last used one.
+    if (position > 0 && !SearchRowExists(m_oView->Filters()->Item(Variant(int32_t(position)))->ViewFilterID()))
+        position = 0;
     if (position == 0 && m_lHiddenLastUsedID > 0 && m_lHiddenLastUsedID == m_oView->LastUsedFilter && IsQuickSearch() &&
         !SearchChanged())
         return;
@@ -247,8 +358,9 @@ int16_t frmList::ChosenSearchIndex() const
 
 void frmList::mbSearches_DropDown()
 {
-    if (HasView())
-        EnableSearchMenuItems();
+    // The menu lists the searches as they are stored now.
+    if (HasView() && !ViewIsGone())
+        RereadSearchMenu();
 }
 
 void frmList::mbSearches_ItemClick(const QString& key)
@@ -275,6 +387,11 @@ void frmList::ApplySearch(const QString& strKey)
     QString name;
     if (!strKey.isEmpty()) {
         const CoLDUVFilterRef search = m_oView->Filters()->Item(Variant(ListKeyToID(strKey)));
+        // Deleted by another user since the menu opened: not run from the window's copy.
+        if (!SearchRowExists(search->ViewFilterID())) {
+            TellSearchDeleted(search->FilterName, false);
+            return;
+        }
         m_strFilter = search->FilterString;
         m_bComplex = search->Complex();
         name = search->FilterName;
@@ -300,21 +417,35 @@ void frmList::RefreshAfterSearchCommand()
 
 void frmList::StoreSearch(int16_t nIndex, bool bUpdateFilterColumns)
 {
-    // The search row and its filter-column rows are stored together or not at all.
-    viewmodel::InNamedTransaction(viewmodel::DBI(), kStoreSearchTransaction,
-                                  [&] { m_oView->StoreFilter(nIndex, bUpdateFilterColumns); });
+    // The search row and its filter-column rows are stored together or not at all;
+    // a row another user deleted is not written to (nor given filter-column rows).
+    const int32_t id = m_oView->Filters()->Item(Variant(int32_t(nIndex)))->ViewFilterID();
+    viewmodel::InNamedTransaction(viewmodel::DBI(), kStoreSearchTransaction, [&] {
+        if (id > 0 && !SearchRowExists(id))
+            throw SearchDeletedElsewhere{};
+        m_oView->StoreFilter(nIndex, bUpdateFilterColumns);
+    });
 }
 
 void frmList::SaveSearch()
 {
+    if (CurrentSearchGoneSaid())
+        return;
     const int16_t index = GetCurrentSearchIndex();
     if (!MayChangeSearch(index))
         return;
     const CoLDUVFilterRef search = m_oView->Filters()->Item(Variant(int32_t(index)));
+    // A complex search is its own SQL text: rows never replace it.
+    if (m_bComplex || search->Complex())
+        return;
     const QString previous = search->FilterString;
     search->FilterString = m_strFilter;
     try {
         StoreSearch(index, true);
+    } catch (const SearchDeletedElsewhere&) {
+        search->FilterString = previous;
+        TellSearchDeleted(search->FilterName, true);
+        return;
     } catch (...) {
         search->FilterString = previous;
         throw;
@@ -366,6 +497,8 @@ void frmList::SaveSearchAs()
 
 void frmList::EditSearch()
 {
+    if (CurrentSearchGoneSaid())
+        return;
     const int16_t index = GetCurrentSearchIndex();
     if (!MayChangeSearch(index))
         return;
@@ -388,21 +521,30 @@ void frmList::EditSearch()
     search->SetComplex(dialog->Complex());
     try {
         StoreSearch(index, false);
+    } catch (const SearchDeletedElsewhere&) {
+        *search = previous;
+        m_strFilter = previousFilter;
+        TellSearchDeleted(previous.FilterName, true);
+        return;
     } catch (...) {
         *search = previous;
         m_strFilter = previousFilter;
         throw;
     }
     // The name as stored, as choosing the search from the menu gives it, so that
-    // the edited search stays the current one.
+    // the edited search stays the current one; and its kind as stored, so that the
+    // window treats it as it treats a search of that kind chosen from the menu.
     m_pmFilter->SetText(storedName);
-    m_pmFilter->LoadFilter(m_strFilter, dialog->Complex());
+    m_bComplex = dialog->Complex();
+    m_pmFilter->LoadFilter(m_strFilter, m_bComplex);
     MarkSearchUnchanged();
     RefreshAfterSearchCommand();
 }
 
 void frmList::DeleteSearch()
 {
+    if (CurrentSearchGoneSaid())
+        return;
     const int16_t index = GetCurrentSearchIndex();
     if (!MayChangeSearch(index))
         return;
@@ -421,8 +563,48 @@ void frmList::DeleteSearch()
     m_pmFilter->ClearRows();
     ClearStatistics();
     SetButtonsEnabled(false);
-    ShowMessageFrame(true);
-    m_lblMessage->setText(QString::fromLatin1(kNoResultsText));
+    // No list ran: the window asks for criteria rather than report an empty result.
+    ShowNonRefreshedListMessage();
     PopulateSearchMenu(QString(), false);
     m_eListView->SetTabStop(false);
+}
+
+QString frmList::UnsearchableColumnsProblem(const QString& filter) const
+{
+    if (filter.isEmpty() || !m_oView)
+        return QString();
+    // A column token outside texts and comments that no filter column of the view
+    // answers: the view's owner took the column off its filters since the search
+    // was saved. Left in, the database would be handed the braces.
+    const CoLdUVColumnsRef columns = m_oView->Columns();
+    QStringList names;
+    for (const SqlLexToken& t : SqlLex(filter)) {
+        if (t.kind != SqlLexKind::ColumnToken)
+            continue;
+        const QString token = SqlLexText(filter, t);
+        QString shown = token.mid(1, token.size() - 2);
+        bool searchable = false;
+        for (const CoLdUVColumnRef& column : *columns) {
+            if (column->ColumnName.trimmed().isEmpty() || token != MakeColumnToken(Variant(column->ColumnName)))
+                continue;
+            searchable = column->Filterable;
+            shown = column->DisplayName;
+            if (searchable)
+                break;
+        }
+        if (!searchable && !names.contains(shown))
+            names << shown;
+    }
+    if (names.isEmpty())
+        return QString();
+    const QString search = IsQuickSearch() || m_pmFilter->Text().isEmpty()
+                               ? QStringLiteral("The search")
+                               : QStringLiteral("The search '") + DisplayName(m_pmFilter->Text()) + QLatin1Char('\'');
+    const QString quoted = QLatin1Char('\'') + names.join(QStringLiteral("', '")) + QLatin1Char('\'');
+    return search + (names.size() == 1 ? QStringLiteral(" uses the column ") : QStringLiteral(" uses the columns ")) +
+           quoted + QStringLiteral(", which this view no longer searches by.\r\n\r\nRemove ") +
+           (names.size() == 1 ? QStringLiteral("that condition") : QStringLiteral("those conditions")) +
+           QStringLiteral(" from the search, or ask the view's owner to make ") +
+           (names.size() == 1 ? QStringLiteral("the column a filter") : QStringLiteral("the columns filters")) +
+           QStringLiteral(" again.");
 }

@@ -105,6 +105,7 @@ void frmLogonNew::ManageProfiles()
     Traced(kObjectName, "ManageProfiles", [&] {
         // The manager changes the collection in place and undoes its own changes when
         // cancelled; what stays is stored only after the next successful logon.
+        const QString typedUser = txtUserName->text();
         QPointer<frmLogonProfileList> manager = new frmLogonProfileList;
         const QString current =
             cbxProfiles->Text() == LogonSettings::kCreateNewProfile ? QString() : cbxProfiles->Text();
@@ -114,8 +115,11 @@ void frmLogonNew::ManageProfiles()
             m_settings.SetCurrentProfile(manager->GetSelectedProfile());
             Unload(manager);
         }
-        // Refilling the box also puts the stored user id back in place of the one typed.
+        // Refilling the box puts the stored user id in place; the one the user
+        // typed before opening the manager is the one to log on with.
         LoadProfileCombo();
+        if (!TrimBlanks(typedUser).isEmpty())
+            txtUserName->setText(typedUser);
         cbxProfiles_Click();
     });
 }

@@ -70,6 +70,10 @@ public:
     // Whether the view shows the relation columns of every link it uses; names
     // the links and the columns missing in a message if not.
     bool AreAllLinkColumnsShown();
+    // Filter columns this save takes off the view that other users' private
+    // searches use: says how many searches (not whose, nor what they hold) and
+    // lets the user go on or not. True to go on (or when none is used).
+    bool ConfirmRemovedFilterColumns();
     bool ValidateSQLViewName();
     // The header texts that will be written fit their columns and hold whole characters.
     bool ValidateHeaderTexts();

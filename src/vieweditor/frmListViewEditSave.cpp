@@ -69,7 +69,7 @@ bool frmListViewEdit::SaveView()
         return false;  // no base view was ever loaded
     if (!ValidateHeaderTexts())
         return false;
-    if (!ValidateView())
+    if (!ValidateView() || !ConfirmRemovedFilterColumns())
         return false;
 
     SetScreenMousePointer(vbHourglass);

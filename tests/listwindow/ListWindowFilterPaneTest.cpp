@@ -79,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(ListWindowFilterPaneTest, DatesTypedWithTwoDigitYearsSearchAndComeBackWithTheirFourDigitYears)
+TEST_F(ListWindowFilterPaneTest, DatesTypedWithTwoDigitYearsSearchAndComeBackAsTheUsersSettingsWriteThem)
 {
     frmList* w = OpenView(QStringLiteral("ORDERS_1"));
     w->cmdClear_Click();  // the user's last search comes back with the window
@@ -100,15 +100,17 @@ TEST_F(ListWindowFilterPaneTest, DatesTypedWithTwoDigitYearsSearchAndComeBackWit
                                    "OrderDate < '2024-02-01'"))
                   .toInt());
 
-    // Saved, and chosen again after another search: the rows show the four-digit years.
+    // Saved (with the four-digit years), and chosen again after another search: the
+    // rows show the dates as the user's regional settings write them.
     SaveAs(w, QStringLiteral("January 24"));
     const QString stored = StoredFilter(QStringLiteral("January 24"));
     EXPECT_TRUE(stored.contains(from) && stored.contains(to)) << qPrintable(stored);
-    Choose(w, QStringLiteral("Open Orders"));
+    Choose(w, QStringLiteral("Open Orders (admin)"));
     Choose(w, QStringLiteral("January 24"));
     const PaneRow back = PaneRows(pane).at(0);
-    EXPECT_EQ(back.value1->text(), QStringLiteral("2024-01-01"));
-    EXPECT_EQ(back.value2->text(), QStringLiteral("2024-01-31"));
+    const QString shortForm = QLocale().dateFormat(QLocale::ShortFormat);
+    EXPECT_EQ(back.value1->text(), QLocale().toString(QDate(2024, 1, 1), shortForm));
+    EXPECT_EQ(back.value2->text(), QLocale().toString(QDate(2024, 1, 31), shortForm));
     EXPECT_EQ(pane->WhereText(), stored);
     EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
 }
@@ -234,7 +236,7 @@ TEST_F(ListWindowFilterPaneTest, ASavedSearchShowsItsNumbersAsTheListShowsThemAn
             EXPECT_NE(ListStatement(window).indexOf(QStringLiteral("o.OrderTotal >= 5000 AND o.OrderID <> 1028 AND")), -1)
                 << qPrintable(ListStatement(window));
         };
-        Choose(w, QStringLiteral("Open Orders"));
+        Choose(w, QStringLiteral("Open Orders (admin)"));
         Choose(w, search);
         shows(w);
         Unload(w);

@@ -3,6 +3,7 @@
 // does when it opens, Go, Clear, the load event and the statistics strip.
 
 #include "ListWindowTestSupport.h"
+#include "base/AppError.h"
 
 #include "platform/controls/ColumnFormat.h"
 #include "platform/controls/FilterControl.h"
@@ -69,10 +70,6 @@ TEST_F(ListWindowQueryTest, FilterTextsLoseEmptyLikePatternsAndFilterableTokensB
         // A pattern with a value keeps its "%".
         {QStringLiteral("WHERE {CustomerName} LIKE 'A%'"), QStringLiteral("WHERE {CustomerName} LIKE 'A%'"),
          QStringLiteral("WHERE c.Name LIKE 'A%'")},
-        // Phone is shown but not filterable; a token in another letter case is no token.
-        {QStringLiteral("WHERE {Phone} = '1' AND {city} = 'x' AND {City} = 'x'"),
-         QStringLiteral("WHERE {Phone} = '1' AND {city} = 'x' AND {City} = 'x'"),
-         QStringLiteral("WHERE {Phone} = '1' AND {city} = 'x' AND c.City = 'x'")},
         // A column that filters without being shown; every occurrence is replaced.
         {QStringLiteral("WHERE {CustomerSince} >= '2024-01-01' AND {CustomerSince} < '2025-01-01'"),
          QStringLiteral("WHERE {CustomerSince} >= '2024-01-01' AND {CustomerSince} < '2025-01-01'"),
@@ -88,6 +85,16 @@ TEST_F(ListWindowQueryTest, FilterTextsLoseEmptyLikePatternsAndFilterableTokensB
     for (const Case& c : cases) {
         EXPECT_EQ(w->GetFilterWhere(c.filter), c.where) << qPrintable(c.filter);
         EXPECT_EQ(w->CurrentFilter(), c.kept) << qPrintable(c.filter);
+    }
+    // Phone is shown but not filterable, and a token in another letter case names
+    // no column: refused in the program's words before the database meets the braces.
+    try {
+        w->GetFilterWhere(QStringLiteral("WHERE {Phone} = '1' AND {city} = 'x' AND {City} = 'x'"));
+        ADD_FAILURE() << "not refused";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.description().startsWith(
+            QStringLiteral("The search uses the columns 'Phone', 'city', which this view no longer searches by.")))
+            << qPrintable(e.description());
     }
     // No filter anywhere: no WHERE clause for an ordinary view.
     w->pmFilter()->ClearRows();
@@ -401,12 +408,12 @@ TEST_F(ListWindowQueryTest, GoClearAndTheLoadEventFollowTheRecordCount)
     EXPECT_EQ(w->lvwStats()->Item(1)->SubItem(1), FormatCount(customers));
     EXPECT_EQ(ScreenMousePointer(), static_cast<int>(vbDefault));
 
-    // Nothing found: the frame shows (with the hint's text, which nothing put back).
+    // Nothing found: the frame says the search found nothing.
     w->pmFilter()->LoadFilter(QStringLiteral("WHERE c.Name = 'nobody at all'"), true);
     ASSERT_TRUE(Go(w));
     EXPECT_EQ(w->RecordCount(), 0);
     EXPECT_FALSE(w->fraMessage()->isHidden());
-    EXPECT_EQ(w->lblMessage()->text(), QStringLiteral("Click go or select search criteria to list customers."));
+    EXPECT_EQ(w->lblMessage()->text(), QString::fromLatin1(frmList::kNoResultsText));
     for (const QString& key : countButtons)
         EXPECT_FALSE(w->Button(key)->isEnabled()) << qPrintable(key);
     EXPECT_EQ(w->lvwStats()->Item(1)->SubItem(1), QStringLiteral("0"));

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,6 +93,11 @@ TEST_F(SearchDialogsTest, TheNameIsRequiredAndMustNotBeInUseByThisUsersSearchesI
         {"a new name with blanks around it", QString(), QStringLiteral(" Texas "), QString()},
         {"a name with a NUL character", QString(), QStringLiteral("Tex") + QChar(u'\0') + QStringLiteral("as"),
          QString::fromLatin1(frmListSearchName::kNulInNameMessage)},
+        // The box holds 50 UTF-16 units: an emoji after 49 letters is cut in two.
+        {"49 letters and an emoji", QString(), QString(49, QLatin1Char('a')) + QStringLiteral("\U0001F600"),
+         QString::fromLatin1(frmListSearchName::kCutCharacterMessage)},
+        {"48 letters and an emoji", QString(), QString(48, QLatin1Char('a')) + QStringLiteral("\U0001F600"),
+         QString()},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -118,6 +124,22 @@ TEST_F(SearchDialogsTest, TheNameIsRequiredAndMustNotBeInUseByThisUsersSearchesI
     d->cmdOK()->click();
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(SearchDialogsTest, TabFollowsTheScreenAndTheCheckBoxesHaveAccessKeys)
+{
+    frmListSearchName* d = NameDialog(kCustomers, QString(), 0);
+    QStringList order;
+    for (QWidget* w = d->txtName()->nextInFocusChain(); w && w != d->txtName(); w = w->nextInFocusChain())
+        if (w->isVisibleTo(d) && (w->focusPolicy() & Qt::TabFocus) && w->window() == d)
+            order << w->objectName();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("chkShare"), QStringLiteral("chkComplex"), QStringLiteral("cmdOK"),
+                                  QStringLiteral("cmdCancel")}));
+    QStringList keys;
+    for (const QString& text : {d->findChild<QLabel*>(QStringLiteral("lblName"))->text(), d->chkShare()->text(),
+                                d->chkComplex()->text()})
+        keys << QKeySequence::mnemonic(text).toString();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("Alt+N"), QStringLiteral("Alt+S"), QStringLiteral("Alt+C")}));
 }
 
 TEST_F(SearchDialogsTest, EnterIsOkUnlessAButtonHasTheFocusAndEscIsCancel)

@@ -143,8 +143,13 @@ protected:
             EXPECT_FALSE(driver.Ran());
         }
         EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
-        const QStringList statements = TakeStatements();
-        EXPECT_TRUE(statements.filter(QStringLiteral("LdViewFilter")).isEmpty()) << qPrintable(statements.join(" | "));
+        QStringList writes;
+        for (const QString& s : TakeStatements()) {
+            const QString start = s.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (s.contains(QLatin1String("LdViewFilter")) && start != QLatin1String("SELECT"))
+                writes << s;
+        }
+        EXPECT_TRUE(writes.isEmpty()) << qPrintable(writes.join(" | "));
     }
     // The dialog's name, share and complex choices, then OK.
     static std::function<void(Form*)> Answer(const QString& name, bool share, bool complex,

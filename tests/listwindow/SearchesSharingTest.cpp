@@ -67,14 +67,14 @@ TEST_F(SharedSearchesTest, EachUserListsTheSharedSearchesAndTheirOwnAndMayChange
     const Case cases[] = {
         // Another user's shared search can be used and saved under a new name only.
         {"jdoe", "secret",
-         {"Big Orders:1111", "Large Lines in 2024:0100", "Not Yet Invoiced:0111", "Open Orders:0100"}},
+         {"Big Orders:1111", "Large Lines in 2024 (asmith):0100", "Not Yet Invoiced:0111", "Open Orders (admin):0100"}},
         // The creator's id as typed at the logon, in other letter case.
         {"JDOE", "secret",
-         {"Big Orders:1111", "Large Lines in 2024:0100", "Not Yet Invoiced:0111", "Open Orders:0100"}},
+         {"Big Orders:1111", "Large Lines in 2024 (asmith):0100", "Not Yet Invoiced:0111", "Open Orders (admin):0100"}},
         // admin holds every right: it changes asmith's shared search too, yet does
         // not see jdoe's private ones.
-        {"admin", "admin", {"Chen'tilde:1111", "Large Lines in 2024:0111", "Open Orders:1111"}},
-        {"asmith", "alice", {"Large Lines in 2024:0111", "Open Orders:0100"}},
+        {"admin", "admin", {"Chen'tilde:1111", "Large Lines in 2024 (asmith):0111", "Open Orders:1111"}},
+        {"asmith", "alice", {"Large Lines in 2024:0111", "Open Orders (admin):0100"}},
     };
     const QStringList stored = OrdersSearches();
     for (const Case& c : cases) {
@@ -116,11 +116,11 @@ TEST_F(SharedSearchesTest, EachUsersCommandsWriteOnlyWhatThatUserMayChange)
     // asmith's shared search: admin holds every right.
     SwitchUser(QStringLiteral("admin"), QStringLiteral("admin"));
     orders = OpenView(QStringLiteral("ORDERS_1"));
-    EXPECT_EQ(Captions(orders).mid(5), (QStringList{QStringLiteral("Chen'tilde"), QStringLiteral("Large Lines in 2024"),
+    EXPECT_EQ(Captions(orders).mid(5), (QStringList{QStringLiteral("Chen'tilde"), QStringLiteral("Large Lines in 2024 (asmith)"),
                                                     QStringLiteral("Open Orders")}));
     ChooseSearch(orders, QStringLiteral("Chen'tilde"));
     EXPECT_EQ(orders->pmFilter()->WhereText(), kAdminsPrivateCriteria);
-    ChooseSearch(orders, QStringLiteral("Large Lines in 2024"));
+    ChooseSearch(orders, QStringLiteral("Large Lines in 2024 (asmith)"));
     answers.push_back(vbYes);
     Command(orders, "DELETE", false);
     expected.removeAll(QStringLiteral("Large Lines in 2024|1|asmith"));
@@ -133,7 +133,7 @@ TEST_F(SharedSearchesTest, ARenameKeepsTheNameFreeAmongTheCreatorsSearches)
     Exec(QStringLiteral("UPDATE LdViewFilters SET Shared = -1 WHERE ViewID = 4 AND FilterName = 'Big Orders'"));
     SwitchUser(QStringLiteral("admin"), QStringLiteral("admin"));
     frmList* orders = OpenView(QStringLiteral("ORDERS_1"));
-    ChooseSearch(orders, QStringLiteral("Big Orders"));
+    ChooseSearch(orders, QStringLiteral("Big Orders (jdoe)"));
     ASSERT_EQ(Kinds(Enabled(orders)), QStringLiteral("1111"));
     struct Case {
         QString name;

@@ -60,7 +60,8 @@ TEST_F(SearchesTest, TheMenuListsTheCommandsThenTheViewsSearchesInDisplayForm)
     EXPECT_EQ(Captions(products), kCommandCaptions);
 
     frmList* customers = OpenView(QStringLiteral("CUSTOMERS_1"));
-    const QStringList searches = {QStringLiteral("California Customers"), QStringLiteral("O'Brien Customers")};
+    // Another user's search names its owner.
+    const QStringList searches = {QStringLiteral("California Customers (admin)"), QStringLiteral("O'Brien Customers")};
     EXPECT_EQ(Captions(customers), kCommandCaptions + searches);
     const QStringList keys = {QStringLiteral("SAVE"), QStringLiteral("SAVE_AS"), QStringLiteral("EDIT"),
                               QStringLiteral("DELETE"), QStringLiteral("SEP"), QStringLiteral("ID1"),
@@ -88,9 +89,9 @@ TEST_F(SearchesTest, TheCommandsAreEnabledByTheCurrentSearch)
         {"a simple saved search", [&] { ChooseSearch(orders, QStringLiteral("Big Orders")); }, orders, "1111"},
         {"a complex saved search", [&] { ChooseSearch(orders, QStringLiteral("Not Yet Invoiced")); }, orders, "0111"},
         // Another user's shared searches can only be saved under a new name.
-        {"another user's shared search", [&] { ChooseSearch(orders, QStringLiteral("Open Orders")); }, orders, "0100"},
+        {"another user's shared search", [&] { ChooseSearch(orders, QStringLiteral("Open Orders (admin)")); }, orders, "0100"},
         {"another user's shared complex search",
-         [&] { ChooseSearch(orders, QStringLiteral("Large Lines in 2024")); }, orders, "0100"},
+         [&] { ChooseSearch(orders, QStringLiteral("Large Lines in 2024 (asmith)")); }, orders, "0100"},
         {"a saved search again", [&] { ChooseSearch(orders, QStringLiteral("Big Orders")); }, orders, "1111"},
     };
     for (const Case& c : cases) {
@@ -253,7 +254,7 @@ TEST_F(SearchesTest, OrdinaryRowsInPlaceOfACurrentComplexSearchEndThatSearch)
 TEST_F(SearchesTest, ChoosingASearchLoadsItsStoredCriteriaAndRunsTheList)
 {
     frmList* w = OpenView(QStringLiteral("CUSTOMERS_1"));
-    ChooseSearch(w, QStringLiteral("California Customers"));
+    ChooseSearch(w, QStringLiteral("California Customers (admin)"));
     EXPECT_EQ(w->pmFilter()->Text(), QStringLiteral("California Customers"));
     EXPECT_EQ(w->pmFilter()->WhereText(), QStringLiteral("WHERE ( {State} = 'CA' )"));
     EXPECT_NE(ListStatement(w).indexOf(QStringLiteral("c.State = 'CA'")), -1) << qPrintable(ListStatement(w));
@@ -538,7 +539,9 @@ TEST_F(SearchesTest, DeleteAsksFirstThenRemovesTheSearchAndLeavesNoSearchToActOn
     EXPECT_EQ(w->ListView()->RowCount(), 0);
     EXPECT_TRUE(w->CurrentFilter().isEmpty());
     EXPECT_FALSE(w->fraMessage()->isHidden());
-    EXPECT_EQ(w->lblMessage()->text(), QString::fromLatin1(frmList::kNoResultsText));
+    // No list ran: the window does not call the list an empty result.
+    EXPECT_NE(w->lblMessage()->text(), QString::fromLatin1(frmList::kNoResultsText));
+    EXPECT_TRUE(w->lblMessage()->text().startsWith(QStringLiteral("Click go"))) << qPrintable(w->lblMessage()->text());
     EXPECT_FALSE(w->ListView()->TabStop());
     // The strip shows no figures beside the empty list, and nothing listed can be exported.
     for (int i = 1; i < w->lvwStats()->ColumnCount(); ++i)

@@ -131,7 +131,7 @@ TEST_F(LogonProfilesTest, TheEditProfilesControlsOpenTheManagerAndTheBoxIsFilled
     EXPECT_EQ(given, QStringLiteral("Other"));
     EXPECT_EQ(Entries(), (QStringList{"Acme", "Other", kCreate}));
     EXPECT_EQ(win.cbxProfiles->Text(), QStringLiteral("Other"));
-    EXPECT_EQ(win.txtUserName->text(), QStringLiteral("stored"));  // the stored user id replaces the typed one
+    EXPECT_EQ(win.txtUserName->text(), QStringLiteral("jdoe"));  // the id typed stays, not the stored one
 
     // OK: the deletion stays and the profile selected in the manager is chosen.
     WhenShown<frmLogonProfileList>(QStringLiteral("frmLogonProfileList"), [&](frmLogonProfileList* m) {
@@ -145,7 +145,7 @@ TEST_F(LogonProfilesTest, TheEditProfilesControlsOpenTheManagerAndTheBoxIsFilled
     EXPECT_EQ(win.cbxProfiles->Text(), QStringLiteral("Acme"));
     EXPECT_EQ(win.txtProfile->text(), QStringLiteral("Acme"));
     EXPECT_EQ(win.Settings().Profiles()->Count(), 1);
-    EXPECT_EQ(win.txtUserName->text(), QStringLiteral("stored"));
+    EXPECT_EQ(win.txtUserName->text(), QStringLiteral("jdoe"));
     EXPECT_TRUE(fixture.boxes.empty());
     // Nothing is stored before a logon succeeds.
     EXPECT_EQ(LogonFixture::Stored("PRF_NAME_RCT_LIST"), Record("Acme", "ACME") + Record("Other", "OTHER"));
@@ -174,8 +174,8 @@ TEST_F(LogonProfilesTest, ANewUserCreatesAProfileThroughTheWizardAndLogsOnWithIt
     EXPECT_TRUE(fixture.boxes.empty()) << Prompts().join(" | ").toStdString();
     EXPECT_EQ(Entries(), (QStringList{"My Acme", kCreate}));
     EXPECT_EQ(win.cbxProfiles->Text(), QStringLiteral("My Acme"));
-    // The stored user id, none on this machine, replaces the one typed before.
-    EXPECT_EQ(win.txtUserName->text(), QString());
+    // Add and OK: the id typed before stays.
+    EXPECT_EQ(win.txtUserName->text(), QStringLiteral("jdoe"));
     EXPECT_FALSE(g_oSystemEngine);
 
     // Chosen, it logs on.

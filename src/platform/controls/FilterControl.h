@@ -20,7 +20,8 @@
 // condition. LoadFilter reads such a text back into rows, its dates in either
 // form, so that WhereText writes a stored search in the pane's form; any other text (a complex search, a linked view's starting filter)
 // becomes one text row that WhereText gives back unchanged. A number read back
-// shows as its column shows it (FilterValues.h), a date as yyyy-mm-dd.
+// shows as its column shows it, a date as the user's regional settings write it
+// (FilterValues.h).
 //
 // Layout: rows stand kRowPitchTwips apart with kMarginTwips above and below them
 // together, so that rows x 390 + 450 twips always hold them.

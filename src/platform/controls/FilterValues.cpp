@@ -86,6 +86,12 @@ QDate ParseDate(const QString& text)
     return {};
 }
 
+QString ShownDate(const QDate& date)
+{
+    const QString shown = QLocale().toString(date, SystemForm());
+    return ParseDate(shown) == date ? shown : date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 QString DateHint()
 {
     const QString system = SystemForm();

@@ -23,6 +23,10 @@ namespace FILTERLib {
 QStringList DateForms();
 // A date as the user may type it; invalid when no form reads it.
 QDate ParseDate(const QString& text);
+// A date of a stored search as the pane shows it again: in the user's short
+// format (as the regional settings write it) when ParseDate reads that back as the
+// same day, else yyyy-mm-dd (a two-digit year outside 1930 to 2029).
+QString ShownDate(const QDate& date);
 // The date boxes' hint: the year-first forms read here.
 QString DateHint();
 // Every form read, for the date boxes' tooltip.

@@ -552,13 +552,13 @@ bool Filter::parseConditions(const QString& text, std::vector<FilterRow*>& rows)
                         const int after = rd.pos;
                         if (rd.exact(QStringLiteral(">=")) && rd.date(d) && rd.exact(QStringLiteral(")"))) {
                             out.op = Op::LessOrEqual;
-                            out.v1 = d.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+                            out.v1 = ShownDate(d.addDays(-1));
                             return true;
                         }
                         rd.pos = after;
                         if (rd.exact(QStringLiteral("<")) && rd.date(d) && rd.exact(QStringLiteral(")"))) {
                             out.op = Op::Greater;
-                            out.v1 = d.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+                            out.v1 = ShownDate(d.addDays(-1));
                             return true;
                         }
                     }
@@ -570,7 +570,7 @@ bool Filter::parseConditions(const QString& text, std::vector<FilterRow*>& rows)
                         rd.exact(r) && rd.exact(QStringLiteral("<")) && rd.date(e) && rd.exact(QStringLiteral(")")) &&
                         d.addDays(1) == e) {
                         out.op = Op::Equals;
-                        out.v1 = d.toString(QStringLiteral("yyyy-MM-dd"));
+                        out.v1 = ShownDate(d);
                         return true;
                     }
                     rd.pos = inner;
@@ -579,8 +579,8 @@ bool Filter::parseConditions(const QString& text, std::vector<FilterRow*>& rows)
                         rd.exact(QStringLiteral(">=")) && rd.date(e) && rd.exact(QStringLiteral(")")) &&
                         rd.exact(QStringLiteral(")")) && d < e) {
                         out.op = Op::Between;
-                        out.v1 = d.toString(QStringLiteral("yyyy-MM-dd"));
-                        out.v2 = e.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+                        out.v1 = ShownDate(d);
+                        out.v2 = ShownDate(e.addDays(-1));
                         return true;
                     }
                     rd.pos = inner;
@@ -588,7 +588,7 @@ bool Filter::parseConditions(const QString& text, std::vector<FilterRow*>& rows)
                         rd.exact(r) && rd.exact(QStringLiteral(">=")) && rd.date(e) && rd.exact(QStringLiteral(")")) &&
                         d.addDays(1) == e) {
                         out.op = Op::NotEquals;
-                        out.v1 = d.toString(QStringLiteral("yyyy-MM-dd"));
+                        out.v1 = ShownDate(d);
                         return true;
                     }
                     break;
@@ -598,13 +598,13 @@ bool Filter::parseConditions(const QString& text, std::vector<FilterRow*>& rows)
                 const int after = rd.pos;
                 if (rd.exact(QStringLiteral(">=")) && rd.date(d)) {
                     out.op = Op::GreaterOrEqual;
-                    out.v1 = d.toString(QStringLiteral("yyyy-MM-dd"));
+                    out.v1 = ShownDate(d);
                     return true;
                 }
                 rd.pos = after;
                 if (rd.exact(QStringLiteral("<")) && rd.date(d)) {
                     out.op = Op::Less;
-                    out.v1 = d.toString(QStringLiteral("yyyy-MM-dd"));
+                    out.v1 = ShownDate(d);
                     return true;
                 }
                 break;

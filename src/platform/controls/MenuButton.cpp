@@ -25,15 +25,16 @@ MenuButton::MenuButton(QWidget* parent) : QToolButton(parent)
 
 void MenuButton::Clear() { m_menu->clear(); }
 
-void MenuButton::AddItem(int index, const QString& key, const QString& caption)
+void MenuButton::AddItem(int index, const QString& key, const QString& caption, bool mnemonic)
 {
     // A separator carries no text: some styles would draw it as a section title.
     const bool separator = caption == QLatin1String("-");
-    // The caption is shown as given: a "&" in it is a character, not a mnemonic.
-    auto* action = new QAction(separator ? QString() : QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                               m_menu);
+    // Otherwise the caption is shown as given: a "&" in a search's name is a
+    // character, not a mnemonic.
+    const QString shown = mnemonic ? caption : QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* action = new QAction(separator ? QString() : shown, m_menu);
     action->setProperty(kKeyProperty, key);
-    action->setProperty(kCaptionProperty, caption);
+    action->setProperty(kCaptionProperty, mnemonic ? QString(caption).remove(QLatin1Char('&')) : caption);
     action->setSeparator(separator);
     QAction* before = index >= 0 ? actionAt(index) : nullptr;
     m_menu->insertAction(before, action);
@@ -76,6 +77,22 @@ void MenuButton::EnableItem(int index, const QString& key, bool enabled)
         target = actionAt(index);
     if (target && !target->isSeparator())
         target->setEnabled(enabled);
+}
+
+void MenuButton::SetItemChecked(const QString& key, bool checked)
+{
+    for (QAction* a : m_menu->actions()) {
+        if (a->property(kKeyProperty).toString() == key && !a->isSeparator()) {
+            a->setCheckable(checked);
+            a->setChecked(checked);
+        }
+    }
+}
+
+bool MenuButton::IsItemChecked(int position) const
+{
+    QAction* a = actionAt(position);
+    return a && a->isChecked();
 }
 
 bool MenuButton::IsItemEnabled(int position) const

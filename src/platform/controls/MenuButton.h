@@ -19,7 +19,12 @@ public:
     // Removes every item.
     void Clear();
     // Inserts an item at the 0-based position index; an index past the end appends.
-    void AddItem(int index, const QString& key, const QString& caption);
+    // The caption is shown as given, unless mnemonic is true: then a "&" marks the
+    // item's access key (the caption reported is the text without it).
+    void AddItem(int index, const QString& key, const QString& caption, bool mnemonic = false);
+    // Shows a check mark beside the item with that key (the others keep theirs).
+    void SetItemChecked(const QString& key, bool checked);
+    bool IsItemChecked(int position) const;
     int Count() const;
     // The caption of the item at the 0-based position, or of the item with that key
     // when key is not empty; "" when there is none.

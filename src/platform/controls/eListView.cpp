@@ -178,6 +178,7 @@ void eListView::RunQuery()
 
 void eListView::runCurrentQuery(bool keepCount)
 {
+    m_loadFailed = false;
     const int64_t knownTotal = keepCount ? m_model->total : -1;
     const bool countKnown = keepCount && knownTotal >= 0 && m_loadReported;
     cancelJob();
@@ -256,12 +257,14 @@ void eListView::onLoadFailed(const QString& message)
     cancelJob();
     m_model->clearRows();
     m_loadReported = true;
+    m_loadFailed = true;
     MsgBox(message, vbExclamation, QStringLiteral("Attention Required"));
     emit LoadComplete(0);
 }
 
 void eListView::ClearRows()
 {
+    m_loadFailed = false;
     cancelJob();
     m_model->clearRows();
     m_pendingSelectId = 0;

@@ -74,6 +74,8 @@ public:
     // A failed query shows "Attention Required" with the database's message, then
     // LoadComplete(0).
     void RunQuery();
+    // The last query failed (its LoadComplete(0) reports no empty result).
+    bool LastLoadFailed() const { return m_loadFailed; }
     // Empties the list; a query still running is cancelled and reports nothing.
     void ClearRows();
 
@@ -189,6 +191,7 @@ private:
     bool m_sortDescending = false;
     bool m_tabStop = true;
     bool m_loadReported = true;
+    bool m_loadFailed = false;
     int32_t m_pendingSelectId = 0;
     // The pending selection is a sort's: the row is selected without scrolling to it.
     bool m_pendingKeepTop = false;

@@ -374,6 +374,16 @@ void SpreadsheetWorkbook::AppendRow(const std::vector<Variant>& values)
     checkStreams(false);
 }
 
+std::optional<bool> SpreadsheetWorkbook::YesNoText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
 void SpreadsheetWorkbook::writeValue(int col, const Variant& value, Kind kind)
 {
     const lxw_row_t row = m_sheetRow;
@@ -401,8 +411,15 @@ void SpreadsheetWorkbook::writeValue(int col, const Variant& value, Kind kind)
             return;
         }
     }
-    if (value.isBool() || (kind == Kind::Boolean && value.isNumber())) {
-        check(worksheet_write_boolean(m_sheet, row, c, value.toBool() ? 1 : 0, nullptr));
+    // A yes/no column of a view gives its values as the texts 'Yes' and 'No': they
+    // go in as the spreadsheet's own TRUE and FALSE, as a bit column's do.
+    std::optional<bool> flag;
+    if (value.isBool() || (kind == Kind::Boolean && value.isNumber()))
+        flag = value.toBool();
+    else if (kind == Kind::Boolean && value.isString())
+        flag = YesNoText(value.toString());
+    if (flag) {
+        check(worksheet_write_boolean(m_sheet, row, c, *flag ? 1 : 0, nullptr));
         if (sampling)
             sample(col, 5);
         return;

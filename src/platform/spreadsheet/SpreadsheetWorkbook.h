@@ -1,8 +1,9 @@
 #pragma once
 // A spreadsheet workbook (.xlsx) written row by row in constant memory: the
 // rows of a query with a header row, each value with its type (numbers as
-// numbers, money in a currency format, dates as dates, Booleans as TRUE/FALSE,
-// text always as text, never as a formula; NULL leaves the cell empty). A sheet
+// numbers, money in a currency format, dates as dates, Booleans (and the texts
+// Yes/No or True/False of a Boolean column) as TRUE/FALSE, text always as text,
+// never as a formula; NULL leaves the cell empty). A sheet
 // holds at most kMaxSheetRows rows; the rows after that continue on further
 // sheets ("Sheet2", "Sheet3", ...), each starting with the same header row.
 // Column widths are fitted to the header and the first rows of each sheet.
@@ -29,6 +30,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct lxw_workbook;
@@ -78,6 +80,8 @@ public:
     void Discard();
 
 private:
+    // The value of a Boolean column's text Yes/No (True/False), any case; none otherwise.
+    static std::optional<bool> YesNoText(const QString& text);
     void addSheet();
     void writeHeader();
     void fitColumns();

@@ -207,10 +207,16 @@ TEST_F(FilterFixture, EveryOperatorSelectsWhatItSaysAndReadsBack)
         ASSERT_EQ(back.RowCount(), 2);
         EXPECT_EQ(back.RowField(0), c.field);
         EXPECT_EQ(back.RowOperator(0), c.op);
+        // A date comes back as the user's settings write it.
+        const auto shown = [&](const QString& v) {
+            return c.field == 3 ? QLocale().toString(QDate::fromString(v, QStringLiteral("yyyy-MM-dd")),
+                                                     QLocale().dateFormat(QLocale::ShortFormat))
+                                : v;
+        };
         if (c.op != Op::IsEmpty && c.op != Op::IsNotEmpty)
-            EXPECT_EQ(back.RowValue(0), c.shown.isEmpty() ? c.v1 : c.shown);
+            EXPECT_EQ(back.RowValue(0), c.shown.isEmpty() ? shown(c.v1) : c.shown);
         if (c.op == Op::Between)
-            EXPECT_EQ(back.RowValue(0, 1), c.v2);
+            EXPECT_EQ(back.RowValue(0, 1), shown(c.v2));
         EXPECT_EQ(back.WhereText(), where);
     }
     EXPECT_EQ(Select(QString()).size(), Rows().size());  // the table is whole
@@ -242,12 +248,13 @@ TEST_F(FilterFixture, DatesAsUsersTypeThem)
             continue;
         }
         EXPECT_TRUE(where.contains(QString::fromLatin1(c.literal))) << c.typed << ": " << where.toStdString();
-        // Read back, the row holds the four-digit year and writes the same text.
+        // Read back, the row holds the date as the user's settings write it and writes the same text.
         Filter back;
         AddFields(back);
         back.RefreshLayout();
         back.LoadFilter(where, false);
-        EXPECT_EQ(back.RowValue(0), QString::fromLatin1(c.literal).mid(1, 10)) << c.typed;
+        const QDate day = QDate::fromString(QString::fromLatin1(c.literal).mid(1, 10), QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(back.RowValue(0), QLocale().toString(day, QLocale().dateFormat(QLocale::ShortFormat))) << c.typed;
         EXPECT_EQ(back.WhereText(), where) << c.typed;
     }
 }
@@ -690,3 +697,42 @@ TEST(FilterKinds, DataTypeCodes)
 }
 
 }  // namespace
+
+// A saved search's dates come back into the rows as the user's regional settings
+// write them (as its amounts do), and the rows write the same literals again; a
+// date whose two-digit year would read back as another century keeps yyyy-mm-dd.
+TEST_F(FilterFixture, ASavedSearchsDatesShowAsTheUsersSettingsWriteThem)
+{
+    const QLocale before;
+    const struct {
+        const char* locale;
+        Op op;
+        const char* typed1;
+        const char* typed2;
+        const char* shown1;
+        const char* shown2;
+    } cases[] = {
+        {"de_DE", Op::Equals, "2024-10-01", "", "01.10.24", ""},
+        {"de_DE", Op::Between, "2024-10-01", "2024-10-31", "01.10.24", "31.10.24"},
+        {"de_DE", Op::LessOrEqual, "01.10.24", "", "01.10.24", ""},
+        {"en_US", Op::GreaterOrEqual, "2024-10-01", "", "10/1/24", ""},
+        {"de_DE", Op::GreaterOrEqual, "1925-10-01", "", "1925-10-01", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed1);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        Filter f;
+        AddFields(f);
+        f.RefreshLayout();
+        ASSERT_TRUE(f.SetRow(0, 3, c.op, QString::fromLatin1(c.typed1), QString::fromLatin1(c.typed2)));
+        const QString where = f.WhereText();
+        Filter back;
+        AddFields(back);
+        back.LoadFilter(where, false);
+        ASSERT_FALSE(back.IsTextRow()) << qPrintable(where);
+        EXPECT_EQ(back.RowValue(0), QString::fromLatin1(c.shown1));
+        EXPECT_EQ(back.RowValue(0, 1), QString::fromLatin1(c.shown2));
+        EXPECT_EQ(back.WhereText(), where);
+    }
+    QLocale::setDefault(before);
+}

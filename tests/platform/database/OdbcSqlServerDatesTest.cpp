@@ -17,6 +17,7 @@
 #include "base/SqlLex.h"
 #include "base/SqlText.h"
 #include "platform/controls/FilterControl.h"
+#include "platform/controls/FilterValues.h"
 #include "platform/database/BrandleCursor.h"
 #include "platform/database/OdbcBackend.h"
 #include "platform/database/OdbcReadConnection.h"
@@ -289,8 +290,9 @@ TEST_F(OdbcSqlServerDates, EveryDateOperatorOfThePaneSelectsItsDaysAndReadsBack)
             EXPECT_FALSE(back.IsTextRow()) << text.toStdString();
             ASSERT_EQ(back.RowCount(), 2) << text.toStdString();
             EXPECT_EQ(back.RowOperator(0), c.op) << text.toStdString();
-            EXPECT_EQ(back.RowValue(0), c.v1) << text.toStdString();
-            EXPECT_EQ(back.RowValue(0, 1), c.v2) << text.toStdString();
+            // The days as typed (shown as the user's settings write them).
+            EXPECT_EQ(FILTERLib::ParseDate(back.RowValue(0)), FILTERLib::ParseDate(c.v1)) << text.toStdString();
+            EXPECT_EQ(FILTERLib::ParseDate(back.RowValue(0, 1)), FILTERLib::ParseDate(c.v2)) << text.toStdString();
             EXPECT_EQ(back.WhereText(), where) << text.toStdString();
         }
     }

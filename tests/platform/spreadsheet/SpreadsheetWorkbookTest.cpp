@@ -80,8 +80,13 @@ TEST_F(SpreadsheetWorkbookTest, CellsKeepTheirTypesAndTheHeaderIsBoldAcrossTheGi
         book.AppendRow({Variant(int32_t(2)), Variant(Null), Variant(QStringLiteral("2024-03-01 13:30:00")),
                         Variant(2.25), Variant(false), Variant(QStringLiteral("")),
                         Variant(QStringLiteral("A much longer note that widens its column"))});
+        // A view's yes/no column gives texts: the Boolean column holds them as
+        // TRUE/FALSE, a text column keeps them as texts, any other text stays one.
+        for (const char* paid : {"Yes", "no", "Unknown"})
+            book.AppendRow({Variant(int32_t(3)), Variant(Null), Variant(Null), Variant(Null),
+                            Variant(QString::fromLatin1(paid)), Variant(QStringLiteral("Yes")), Variant(Null)});
         book.Close();
-        EXPECT_EQ(book.RowsWritten(), 2);
+        EXPECT_EQ(book.RowsWritten(), 5);
     }
     const auto cells = ReadCells(path);
 
@@ -109,6 +114,10 @@ TEST_F(SpreadsheetWorkbookTest, CellsKeepTheirTypesAndTheHeaderIsBoldAcrossTheGi
         {"E3", "b", "0", 0},
         {"F2", "inlineStr", "O'Brien & <Sons>", 0},
         {"G2", "inlineStr", "=1+1", 0},  // text, not a formula
+        {"E4", "b", "1", 0},
+        {"E5", "b", "0", 0},
+        {"E6", "inlineStr", "Unknown", 0},
+        {"F4", "inlineStr", "Yes", 0},
     };
     for (const Expect& e : expected) {
         ASSERT_TRUE(cells.contains(QLatin1String(e.ref))) << e.ref;
