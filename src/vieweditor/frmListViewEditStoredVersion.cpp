@@ -42,7 +42,9 @@ bool frmListViewEdit::StoreEditedView()
         if (!newer)
             return false;  // refused or failed, and told by the store
         SetScreenMousePointer(vbDefault);
-        const int answer = MsgBox(NewerVersionMessage(*newer), vbYesNoCancel | vbExclamation, kAttention);
+        // Cancel by default: Enter alone neither replaces another user's work nor drops the user's own.
+        const int answer =
+            MsgBox(NewerVersionMessage(*newer), vbYesNoCancel | vbExclamation | vbDefaultButton3, kAttention);
         if (answer == vbYes) {
             // Checked again: a save later than the one just told is told in turn.
             view.AcceptNewerStoredVersion();

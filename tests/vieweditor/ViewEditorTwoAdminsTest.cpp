@@ -197,6 +197,7 @@ TEST_F(ViewEditorTwoAdminsTest, ASaveOverAnotherProgramsSaveIsToldAndWritesOnlyW
                                      "Cancel: go back to your changes; nothing is saved."));
         EXPECT_EQ(boxes[0].title, QStringLiteral("Attention Required"));
         EXPECT_EQ(boxes[0].buttons(), static_cast<int>(vbYesNoCancel));
+        EXPECT_EQ(boxes[0].style & vbDefaultButton3, static_cast<int>(vbDefaultButton3));
         EXPECT_EQ(storedWhileAsked, QStringList{byAsmith});
         return stored;
     };
