@@ -1,3 +1,4 @@
+#include "platform/forms/Accessibility.h"
 #include "platform/controls/eListView.h"
 
 #include "platform/controls/eListViewModel.h"
@@ -48,6 +49,9 @@ void eListView::cancelJob()
 
 eListView::eListView(QWidget* parent) : QWidget(parent)
 {
+    // A screen reader hears the inner control, named as this one, and its focus only.
+    static const bool accessible = (RegisterAccessibleClass("eListView", &MakeFocusWrapperAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("eListView"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -663,6 +667,8 @@ void eListView::moveWindowAround(int64_t top)
 
 bool eListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn))
+        NameInnerControl(m_grid, this);
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         m_model->heldRow = -1;
