@@ -6,6 +6,8 @@
 #include "db/procedures/ProcSupport.h"
 #include "db/procedures/ViewQueries.h"
 
+#include <sqlite3.h>
+
 namespace erpdb::procs {
 
 namespace {
@@ -43,7 +45,7 @@ void GetView(ProcedureCall& call)
                      "v.Custom, v.Shared, v.BaseViewID, COALESCE(v.CreatorID, ''), v.LastUsedFilter, "
                      "(SELECT mv.AutoPopulate FROM LdMyViews mv WHERE mv.ViewID = v.ViewID "
                      "AND TRIM(mv.UserID) = TRIM(?2) COLLATE NOCASE ORDER BY mv.MyViewID LIMIT 1), "
-                     "v.SQLViewName, v.CreateSQLView, v.SQLViewApplicationID "
+                     "v.SQLViewName, v.CreateSQLView, v.SQLViewApplicationID, v.LastUpdate, v.UpdatorID "
                      "FROM LdViews v WHERE v.ViewID = ?1"),
                  call.procedureName);
     st.bind(1, viewId).bind(2, OrNull(userId));
@@ -65,7 +67,25 @@ void GetView(ProcedureCall& call)
                 {"AutoPopulate", adBoolean},
                 {"SQLViewName", adVarChar},
                 {"CreateSQLView", adBoolean},
-                {"SQLViewApplicationID", adInteger}});
+                {"SQLViewApplicationID", adInteger},
+                {"LastUpdate", adVarChar},
+                {"UpdatorID", adVarChar}});
+}
+
+// Ld_LockViewForSave @ViewID: the view's LastUpdate (as text) and UpdatorID, which
+// a save of the view reads first, inside its transaction, to learn whether another
+// save came since the definition was read; no row for a view that is gone. The
+// save's transaction began by taking the company's write lock, so no other save
+// of the view runs between this read and the save's end.
+void LockViewForSave(ProcedureCall& call)
+{
+    const int32_t viewId = RequiredIntArg(call, 0, "@ViewID");
+    if (sqlite3_get_autocommit(call.db))
+        Fail(call.procedureName, QStringLiteral("must be called inside the transaction of a save of the view."));
+    Statement st(call.db, QStringLiteral("SELECT v.LastUpdate, v.UpdatorID FROM LdViews v WHERE v.ViewID = ?1"),
+                 call.procedureName);
+    st.bind(1, viewId);
+    ReturnRows(call, st, {{"LastUpdate", adVarChar}, {"UpdatorID", adVarChar}});
 }
 
 // Ld_GetViewColumns @ViewID, @AllBaseColumns = 0: the view's columns, or (1) every
@@ -251,6 +271,7 @@ void DeleteView(ProcedureCall& call)
 void RegisterViewProcedures()
 {
     Register("Ld_GetView", 1, 2, GetView);
+    Register("Ld_LockViewForSave", 1, 1, LockViewForSave);
     Register("Ld_GetViewColumns", 1, 2, GetViewColumns);
     Register("Ld_GetViewColumnFunctions", 1, 1, GetViewColumnFunctions);
     Register("Ld_GetAssocViews", 2, 3, GetAssocViews);

@@ -84,6 +84,15 @@ public:
     // Saving a customized view as a new view (Save as new view shown and ticked).
     bool SavingAsNewView() const;
 
+    // ---- Another save of the view meanwhile (frmListViewEditStoredVersion.cpp) ----
+    // Stores the customized view over the stored one; a save of it committed since
+    // the editor read it is told, and the user saves over it or takes it.
+    bool StoreEditedView();
+    // The question about a newer save: who saved the view and when, and the choices.
+    QString NewerVersionMessage(const CoLdUV::Version& newer) const;
+    // Shows the view as stored now, the user's changes discarded.
+    void TakeStoredVersion();
+
     // ---- State ----
     int16_t Mode() const { return m_nMode; }
     bool Owner() const { return m_bOwner; }

@@ -106,7 +106,7 @@ bool frmListViewEdit::SaveView()
             if (m_bDirtyColumns || m_bDirtyFilters || m_bDirtyLinksTo)
                 view.UpdateViewInstancing = true;
         }
-        return view.Store(false);
+        return StoreEditedView();
     }
     if (m_nMode == 1) {
         writeHeader(true);

@@ -13,9 +13,18 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class CoLdUV : public VObject {
 public:
+    // Which save of the view's row a definition was read from: LastUpdate as the
+    // server writes it in text, and the user id of the save (UpdatorID).
+    struct Version {
+        QString lastUpdate;
+        QString updatorID;
+        bool operator==(const Version&) const = default;
+    };
+
     QString ViewName;                  // the view's unique SQL name
     QString DisplayName;
     QString Description;
@@ -38,6 +47,15 @@ public:
 
     int32_t ViewID() const { return m_viewID; }
     int16_t OpenMode() const { return m_openMode; }
+    // The version of the row this object was loaded with, or last stored.
+    const Version& LoadedVersion() const { return m_version; }
+    // Set when the last Store wrote nothing because another save of the view was
+    // committed since this object read it: who saved it and when. Store shows no
+    // message for it; the caller asks the user.
+    const std::optional<Version>& NewerStoredVersion() const { return m_newerVersion; }
+    // The user chose to save over that newer version: the next Store writes over
+    // it (and is stopped again only by a save later than it).
+    void AcceptNewerStoredVersion();
 
     CoLdUVColumnsRef Columns();
     coLdUVColumnFunctionsRef ColumnFunctions();
@@ -52,6 +70,9 @@ public:
     // failure nothing is committed, the message is shown and the result is False.
     // Refused with its message, nothing written: a row to insert without a name
     // or SQL name, and a stored view whose row has been deleted meanwhile.
+    // Refused without a message, nothing written: a stored view saved by another
+    // program since it was read (NewerStoredVersion). The save holds the view's
+    // row locked against another save of it from its first statement to its end.
     bool Store(bool bAsNewView);
     // The current user's value of a master setting, copying the default on first read.
     QString GetMasterValue(const QString& strMasterName);
@@ -71,10 +92,12 @@ private:
     void loadFilters();
     QString insertViewSql() const;
     QString updateViewSql() const;
+    QString stampViewSql() const;
     void storeChildren(bool bAsNewView);
     bool updateSqlStatements(BrandleDatabase& dbi);
-    // The view's row is still in LdViews (read inside the store's transaction).
-    bool storedRowExists(BrandleDatabase& dbi) const;
+    // The stored version of the view's row, locked against another save of the
+    // view until the store's transaction ends; none when the row is gone.
+    std::optional<Version> lockStoredVersion(BrandleDatabase& dbi) const;
 
     struct RowIds;
     RowIds takeRowIds() const;
@@ -82,6 +105,8 @@ private:
 
     int32_t m_viewID = 0;
     int16_t m_openMode = 0;
+    Version m_version;
+    std::optional<Version> m_newerVersion;
     CoLdUVColumnsRef m_columns;
     coLdUVColumnFunctionsRef m_columnFunctions;
     CoLdUVAssocViewsRef m_assocViews;

@@ -101,6 +101,13 @@ void CoLdUVAssocView::Store(int32_t lViewID, bool bAsNewView)
     BrandleDatabase& dbi = DBI();
     int32_t newRowID = 0;
     InNamedTransaction(dbi, QStringLiteral("CoLdUVAssocView.Store"), [&] {
+        // A link read without a row of its own may have got one since, from another
+        // save of the view (or the rebuild of its SQL): that row is the one to write.
+        if (!bAsNewView && m_viewRelationshipID == 0)
+            m_viewRelationshipID = ExistingRowID(
+                dbi, QStringLiteral("ViewRelationshipID"), QStringLiteral("LdViewRelationships"),
+                QStringLiteral("ViewID = ") + QString::number(lViewID) + QStringLiteral(" AND BaseRelationshipID = ") +
+                    QString::number(BaseRelationshipID) + QStringLiteral(" AND LinkViewID = ") + QString::number(ViewID));
         // A link without a row of its own is inserted: an update of row 0 would
         // lose the user's choice.
         if (bAsNewView || m_viewRelationshipID == 0) {

@@ -31,6 +31,12 @@ void CoLdUVColumn::Store(int32_t lViewID, bool bAsNewView)
     BrandleDatabase& dbi = DBI();
     int32_t newRowID = 0;
     InNamedTransaction(dbi, QStringLiteral("CoLdUVColumn.Store"), [&] {
+        // A column read without a row of the view may have got one since, from
+        // another save of the view: that row is the one to write, not a second.
+        if (!bAsNewView && m_viewColumnID == 0)
+            m_viewColumnID = ExistingRowID(dbi, QStringLiteral("ViewColumnID"), QStringLiteral("LdViewColumns"),
+                                           QStringLiteral("ViewID = ") + QString::number(lViewID) +
+                                               QStringLiteral(" AND BaseColumnID = ") + QString::number(ColumnID));
         if (bAsNewView || m_viewColumnID == 0) {
             newRowID = InsertReturningID(
                 dbi,

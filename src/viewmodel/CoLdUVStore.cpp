@@ -97,6 +97,18 @@ QString CoLdUV::insertViewSql() const
     });
 }
 
+// A standard view keeps its header; who saved it and when still change, so that
+// another editor open on it learns of the save.
+QString CoLdUV::stampViewSql() const
+{
+    return JoinLines({
+        QStringLiteral("UPDATE LdViews SET "),
+        QStringLiteral("UpdatorID = ") + QuoteSQLString(ViewUser) + QStringLiteral(","),
+        QStringLiteral("LastUpdate = GETDATE()"),
+        QStringLiteral("WHERE ViewID = ") + QString::number(m_viewID),
+    });
+}
+
 QString CoLdUV::updateViewSql() const
 {
     return JoinLines({
@@ -136,11 +148,22 @@ void CoLdUV::storeChildren(bool bAsNewView)
             filter->Store(m_viewID, bAsNewView);
 }
 
-bool CoLdUV::storedRowExists(BrandleDatabase& dbi) const
+std::optional<CoLdUV::Version> CoLdUV::lockStoredVersion(BrandleDatabase& dbi) const
 {
-    const Variant count = dbi.DLookup(QStringLiteral("COUNT(*)"), QStringLiteral("LdViews"),
-                                      QStringLiteral("ViewID = ") + QString::number(m_viewID));
-    return !count.isNull() && !count.isEmpty() && count.toDouble() > 0;
+    BrandleRecordsetPtr rs;
+    std::optional<Version> version;
+    if (dbi.OpenRecordset(QStringLiteral("EXEC Ld_LockViewForSave ") + QString::number(m_viewID), rs, 0, 1))
+        version = Version{NullToEmpty(rs->Item(QStringLiteral("LastUpdate"))).toString(),
+                          TrimBlanks(NullToEmpty(rs->Item(QStringLiteral("UpdatorID"))).toString())};
+    dbi.CloseRecordset(rs);
+    return version;
+}
+
+void CoLdUV::AcceptNewerStoredVersion()
+{
+    if (m_newerVersion)
+        m_version = *m_newerVersion;
+    m_newerVersion.reset();
 }
 
 // Has the database rebuild the view's SQL; False when it reports the statement too long.
@@ -167,8 +190,10 @@ bool CoLdUV::Store(bool bAsNewView)
         MsgBox(kNoName, vbExclamation, kAttentionRequired);
         return false;
     }
+    m_newerVersion.reset();
     BrandleDatabase& dbi = DBI();
     int32_t flag = 0;
+    // On the embedded server the transaction begins by taking the write lock.
     dbi.BeginTrans(kStoreTransaction, flag);
     const RowIds before = takeRowIds();
     try {
@@ -179,18 +204,24 @@ bool CoLdUV::Store(bool bAsNewView)
             dbi.Execute(QStringLiteral("INSERT INTO LdMyViews (ViewID, UserID, IsMyView) VALUES (") + QString::number(m_viewID)
                         + QStringLiteral(", ") + QuoteSQLString(ViewUser) + QStringLiteral(",1)"));
         } else {
-            if (Custom)
-                dbi.Execute(updateViewSql());
-            // Asked after the update, which holds the row until the commit: another
-            // program may have deleted the view since it was loaded, and its
-            // children must not be written for a view that is gone.
-            if (!storedRowExists(dbi)) {
+            // Before anything is written, and holding the row against another save
+            // of the view: the view is still there, and no save was committed since
+            // this definition was read (the user decides about one that was).
+            const std::optional<Version> stored = lockStoredVersion(dbi);
+            if (!stored) {
                 RollBackQuietly(dbi, kStoreTransaction);
                 restoreRowIds(before);
                 MsgBox(ViewGoneMessage(DisplayName) + QStringLiteral("\r\n\r\nYour changes were not saved."),
                        vbExclamation, kAttentionRequired);
                 return false;
             }
+            if (*stored != m_version) {
+                RollBackQuietly(dbi, kStoreTransaction);
+                restoreRowIds(before);
+                m_newerVersion = stored;
+                return false;
+            }
+            dbi.Execute(Custom ? updateViewSql() : stampViewSql());
         }
         storeChildren(bAsNewView);
         if (!updateSqlStatements(dbi)) {
@@ -200,8 +231,11 @@ bool CoLdUV::Store(bool bAsNewView)
             MsgBox(kTooManyColumns, vbExclamation, kAttentionRequired);
             return false;
         }
+        // This object's next save is checked against what this one wrote.
+        const Version written = lockStoredVersion(dbi).value_or(Version{});
         flag = 0;
         dbi.CommitTrans(kStoreTransaction, flag);
+        m_version = written;
         return true;
     } catch (...) {
         const AppError error = ToAppError(std::current_exception());

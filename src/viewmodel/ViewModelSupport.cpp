@@ -44,4 +44,10 @@ int32_t InsertReturningID(BrandleDatabase& dbi, const QString& insertSql)
     return id.toInt32();
 }
 
+int32_t ExistingRowID(BrandleDatabase& dbi, const QString& idField, const QString& table, const QString& condition)
+{
+    const Variant id = dbi.DLookup(QStringLiteral("MIN(") + idField + QStringLiteral(")"), table, condition);
+    return id.isNull() || id.isEmpty() ? 0 : id.toInt32();
+}
+
 }  // namespace viewmodel

@@ -25,6 +25,8 @@ QString StrNumber(int32_t value);
 // Runs an insert in one batch with "SELECT SCOPE_IDENTITY()" and returns the
 // identity of that insert, read on the same connection.
 int32_t InsertReturningID(BrandleDatabase& dbi, const QString& insertSql);
+// The lowest id of the table's rows that meet the condition; 0 when there is none.
+int32_t ExistingRowID(BrandleDatabase& dbi, const QString& idField, const QString& table, const QString& condition);
 
 // Begins a named transaction, runs f and commits; when f (or the commit) fails,
 // rolls that transaction back and raises the error again. A failure to begin

@@ -24,7 +24,7 @@ TEST_F(ProceduresTest, EachReadingProcedureReturnsTheFieldsTheViewModelReads)
          {Variant(int32_t(1)), Variant("jdoe")},
          {"ViewID", "BaseID", "ViewName", "DisplayName", "Description", "SQLSelect", "SQLFrom", "SQLFromEx",
           "ColumnString", "Custom", "Shared", "BaseViewID", "CreatorID", "LastUsedFilter", "AutoPopulate",
-          "SQLViewName", "CreateSQLView", "SQLViewApplicationID"}},
+          "SQLViewName", "CreateSQLView", "SQLViewApplicationID", "LastUpdate", "UpdatorID"}},
         {"Ld_GetViewColumns", {Variant(int32_t(1))}, columnFields},
         {"Ld_GetViewColumns", {Variant(int32_t(1)), Variant(int32_t(1))}, columnFields},
         {"Ld_GetViewColumnFunctions",

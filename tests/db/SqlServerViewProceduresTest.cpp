@@ -76,6 +76,7 @@ TEST(SqlServerViewProcedures, EachDeclaresTheHostsParametersInTheirOrder)
     };
     const Case cases[] = {
         {"Ld_GetView", {"@ViewID", "@UserID"}},
+        {"Ld_LockViewForSave", {"@ViewID"}},
         {"Ld_GetViewColumns", {"@ViewID", "@AllBaseColumns"}},
         {"Ld_GetViewColumnFunctions", {"@ViewID"}},
         {"Ld_GetAssocViews", {"@ViewID", "@UserID", "@AllLinks"}},
@@ -193,14 +194,17 @@ ResultSelect FinalSelect(const QString& file)
 }
 
 // The SQL Server type of a result expression, in the few forms the files use:
-// a column, CAST(... AS t), COALESCE (the operand types' highest precedence),
+// a column, CAST(... AS t), CONVERT(t, ...), COALESCE (the operand types' highest precedence),
 // REPLACE, and a one-column subquery. "" when the form is not one of them.
 QString ExpressionType(const QString& expr, const ResultSelect& s, const QHash<QString, QString>& schema)
 {
     static const QRegularExpression cast(QStringLiteral("^CAST\\(.*\\bAS (\\w+)\\)$"));
     static const QRegularExpression column(QStringLiteral("^(?:(\\w+)\\.)?(\\w+)$"));
     static const QRegularExpression subquery(QStringLiteral("^\\(SELECT (?:TOP \\(1\\) )?(\\w+\\.\\w+) FROM dbo\\.(\\w+) (\\w+)\\b"));
+    static const QRegularExpression convert(QStringLiteral("^CONVERT\\((\\w+)"));
     if (const auto m = cast.match(expr); m.hasMatch())
+        return m.captured(1).toLower();
+    if (const auto m = convert.match(expr); m.hasMatch())
         return m.captured(1).toLower();
     if (expr.startsWith(QLatin1String("REPLACE(")))
         return QStringLiteral("nvarchar");
@@ -249,6 +253,7 @@ TEST_F(ProceduresTest, EachReadingProcedureSelectsTheHostsFieldsInOrderWithTheir
     };
     const Case cases[] = {
         {"Ld_GetView", {Variant(int32_t(1)), Variant("jdoe")}},
+        {"Ld_LockViewForSave", {Variant(int32_t(1))}},
         {"Ld_GetViewColumns", {Variant(int32_t(1)), Variant(int32_t(1))}},
         {"Ld_GetViewColumnFunctions", {Variant(int32_t(1))}},
         {"Ld_GetAssocViews", {Variant(int32_t(1)), Variant("jdoe"), Variant(int32_t(1))}},
@@ -259,7 +264,10 @@ TEST_F(ProceduresTest, EachReadingProcedureSelectsTheHostsFieldsInOrderWithTheir
     const QHash<QString, QString> schema = SchemaTypes();
     ASSERT_EQ(schema.value(QStringLiteral("LdViewColumns.ColumnOrder")), QStringLiteral("smallint"));
     for (const Case& c : cases) {
+        // Inside a transaction, as the program calls them (the save's lock needs one).
+        Exec(QStringLiteral("SAVEPOINT reading"));
         const ProcedureCall host = Call(c.name, c.args);
+        Exec(QStringLiteral("RELEASE reading"));
         const ResultSelect s = FinalSelect(ProcedureFile(c.name));
         EXPECT_EQ(s.names.join(',').toStdString(), host.columns.join(',').toStdString()) << c.name;
         if (s.names.size() != host.columns.size() || host.columnTypes.size() != static_cast<size_t>(host.columns.size()))
@@ -327,6 +335,9 @@ TEST_F(ProceduresTest, EachHostErrorTextIsRaisedByTheTsqlOfTheSameProcedure)
     const Variant out;
     const Case cases[] = {
         {"Ld_GetView", {Variant(Null)}, "Ld_GetView: @ViewID must not be NULL."},
+        {"Ld_LockViewForSave", {Variant(Null)}, "Ld_LockViewForSave: @ViewID must not be NULL."},
+        {"Ld_LockViewForSave", {Variant(int32_t(1))},
+         "Ld_LockViewForSave: must be called inside the transaction of a save of the view."},
         {"Ld_GetViewColumns", {Variant(Null)}, "Ld_GetViewColumns: @ViewID must not be NULL."},
         {"Ld_GetViewColumnFunctions", {Variant(Null)}, "Ld_GetViewColumnFunctions: @ViewID must not be NULL."},
         {"Ld_GetAssocViews", {Variant(Null), Variant("jdoe")}, "Ld_GetAssocViews: @ViewID must not be NULL."},

@@ -8,6 +8,8 @@
 
 using namespace vmtest;
 
+#include <QThread>
+
 namespace {
 
 const QString kTooMany = QStringLiteral(
@@ -158,7 +160,9 @@ TEST_F(ViewModelTest, StoreOverACustomViewUpdatesRowsAndRebuildsTheSql)
     ASSERT_TRUE(view->Store(false));
     EXPECT_EQ(view->ViewID(), 12);
     const QStringList& log = Log();
-    EXPECT_EQ(log.value(0), Lines({"UPDATE LdViews SET ", "ViewName = 'vwCustomers',", "DisplayName = 'Clients',",
+    // First the row, locked against another save, and the version it holds.
+    EXPECT_EQ(log.value(0), QStringLiteral("EXEC Ld_LockViewForSave 12"));
+    EXPECT_EQ(log.value(1), Lines({"UPDATE LdViews SET ", "ViewName = 'vwCustomers',", "DisplayName = 'Clients',",
                                    "Description = 'All customers',", "Shared = -1,", "SQLViewApplicationID = 7,",
                                    "CreateSQLView = 0,", "UpdatorID = 'JSMITH',", "LastUpdate = GETDATE()",
                                    "WHERE ViewID = 12"}));
@@ -269,6 +273,9 @@ TEST_F(ViewModelTest, ColumnsAndLinksWithoutARowAreInsertedAndLearnTheirIds)
     link->BaseRelationshipID = 2;
     link->ViewID = 13;
     link->UseMe = true;
+    // Loading the view built its SQL, which gave it a switched-off row for each link
+    // it could have; this link has none yet.
+    m_probe->Execute("DELETE FROM LdViewRelationships WHERE ViewID = 14 AND BaseRelationshipID = 2");
     const int before = Value("SELECT COUNT(*) FROM LdViewRelationships WHERE ViewID = 14").toInt();
     view->AssocViews()->Add(link);
     ClearLog();
@@ -292,21 +299,83 @@ TEST_F(ViewModelTest, ColumnsAndLinksWithoutARowAreInsertedAndLearnTheirIds)
                                       "WHERE ViewRelationshipID = " + QString::number(link->ViewRelationshipID())})));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM LdViewRelationships WHERE ViewID = 14").toInt(), before + 1);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM LdViewColumns WHERE ViewID = 14 AND BaseColumnID = 4"), "1");
+
+    // Another definition that read the view before those rows were written writes
+    // them, not second ones.
+    CoLdUVRef earlier = GetView(14, 0);
+    auto sameColumn = std::make_shared<CoLdUVColumn>();
+    sameColumn->ColumnID = 4;
+    sameColumn->Order = 3;
+    earlier->Columns()->Add(sameColumn);
+    auto sameLink = std::make_shared<CoLdUVAssocView>();
+    sameLink->BaseRelationshipID = 2;
+    sameLink->ViewID = 13;
+    sameLink->UseMe = true;
+    earlier->AssocViews()->Add(sameLink);
+    ClearLog();
+    ASSERT_TRUE(earlier->Store(false));
+    EXPECT_TRUE(LoggedStarting(QStringLiteral("INSERT")).isEmpty());
+    EXPECT_EQ(sameLink->ViewRelationshipID(), link->ViewRelationshipID());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM LdViewRelationships WHERE ViewID = 14").toInt(), before + 1);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM LdViewColumns WHERE ViewID = 14 AND BaseColumnID = 4"), "1");
 }
 
-TEST_F(ViewModelTest, AStandardViewKeepsItsRowAndStoresItsChildren)
+TEST_F(ViewModelTest, AStandardViewKeepsItsHeaderAndStoresItsChildren)
 {
     CoLdUVRef view = GetView(14, 0);
     view->DisplayName = QStringLiteral("changed");
     view->Columns()->Item(2)->Viewable = false;
     ClearLog();
     ASSERT_TRUE(view->Store(false));
-    EXPECT_TRUE(LoggedStarting(QStringLiteral("UPDATE LdViews")).isEmpty());
+    // Only who saved it and when, which other editors of the view check.
+    EXPECT_EQ(LoggedStarting(QStringLiteral("UPDATE LdViews")),
+              QStringList{Lines({"UPDATE LdViews SET ", "UpdatorID = 'JSMITH',", "LastUpdate = GETDATE()",
+                                 "WHERE ViewID = 14"})});
     EXPECT_TRUE(LoggedStarting(QStringLiteral("INSERT INTO LdViews")).isEmpty());
     EXPECT_EQ(LoggedStarting(QStringLiteral("UPDATE LdViewColumns")).size(), 2);
-    EXPECT_EQ(Value("SELECT DisplayName FROM LdViews WHERE ViewID = 14"), "Customer list");
+    EXPECT_EQ(Value("SELECT DisplayName, UpdatorID FROM LdViews WHERE ViewID = 14"), "Customer list|JSMITH");
     // The database rebuilt the view's SQL without the hidden column.
     EXPECT_EQ(GetView(14, 0)->ColumnString.count(QLatin1Char(',')), 2);
+}
+
+// Two definitions of one view read before either is stored (two editors): the
+// second store finds the first's save and writes nothing, without a message; once
+// the caller accepts that version, it stores over it. Custom and standard views alike.
+TEST_F(ViewModelTest, AStoreOverANewerSaveWritesNothingUntilItIsAccepted)
+{
+    for (const int32_t id : {12, 14}) {
+        SCOPED_TRACE(id);
+        CoLdUVRef first = GetView(id, 4);
+        CoLdUVRef second = GetView(id, 4);
+        EXPECT_EQ(first->LoadedVersion(), second->LoadedVersion());
+        first->Columns();
+        second->Columns();
+        ASSERT_TRUE(first->Store(false));
+        EXPECT_FALSE(first->NewerStoredVersion());
+        const QString afterFirst = Value("SELECT LastUpdate, UpdatorID FROM LdViews WHERE ViewID = " + QString::number(id));
+        const QString rows = Value("SELECT COUNT(*) FROM LdViewColumns WHERE ViewID = " + QString::number(id));
+
+        second->Columns()->Item(1)->Viewable = !second->Columns()->Item(1)->Viewable;
+        m_boxes.clear();
+        ClearLog();
+        EXPECT_FALSE(second->Store(false));
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(Log(), QStringList{"EXEC Ld_LockViewForSave " + QString::number(id)});
+        ASSERT_TRUE(second->NewerStoredVersion());
+        EXPECT_EQ(second->NewerStoredVersion()->updatorID, QStringLiteral("JSMITH"));
+        EXPECT_EQ(second->NewerStoredVersion()->lastUpdate + "|JSMITH", afterFirst);
+        EXPECT_EQ(Value("SELECT LastUpdate, UpdatorID FROM LdViews WHERE ViewID = " + QString::number(id)), afterFirst);
+
+        second->AcceptNewerStoredVersion();
+        EXPECT_FALSE(second->NewerStoredVersion());
+        QThread::msleep(5);  // a save of another moment
+        ASSERT_TRUE(second->Store(false));
+        // Each base column in the view once, though both read it without a row.
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM LdViewColumns WHERE ViewID = " + QString::number(id)), rows);
+        // The first now holds an older version than the one stored.
+        EXPECT_FALSE(first->Store(false));
+        EXPECT_TRUE(first->NewerStoredVersion());
+    }
 }
 
 TEST_F(ViewModelTest, LoadedButEmptyFunctionsDeleteAllAndUnloadedChildrenAreNotWritten)

@@ -51,7 +51,10 @@ BEGIN
             ORDER BY mv.MyViewID) AS AutoPopulate,
            v.SQLViewName AS SQLViewName,
            v.CreateSQLView AS CreateSQLView,
-           v.SQLViewApplicationID AS SQLViewApplicationID
+           v.SQLViewApplicationID AS SQLViewApplicationID,
+           -- The version a save checks: the time as the embedded server writes it.
+           CONVERT(nvarchar(23), v.LastUpdate, 121) AS LastUpdate,
+           v.UpdatorID AS UpdatorID
     FROM dbo.LdViews v
     WHERE v.ViewID = @ViewID;
 END
