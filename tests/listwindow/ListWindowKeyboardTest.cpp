@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -232,6 +233,17 @@ TEST_F(ListWindowKeyboardTest, EscClosesNoListWindowAndKeepsItsSearch)
         QTest::keyClick(target, Qt::Key_Escape);
         EXPECT_TRUE(IsFormLoaded(orders)) << qPrintable(target->objectName());
     }
+    // Esc in a value box takes back what was typed there since it took the focus.
+    QLineEdit* value = ValueBox(orders, QStringLiteral("A"));
+    ASSERT_NE(value, nullptr);
+    value->setFocus();
+    ASSERT_TRUE(WaitFor([value] { return value->hasFocus(); }));
+    value->end(false);
+    QTest::keyClicks(value, QStringLiteral("BC"));
+    ASSERT_EQ(value->text(), QStringLiteral("ABC"));
+    QTest::keyClick(value, Qt::Key_Escape);
+    EXPECT_EQ(value->text(), QStringLiteral("A"));
+    EXPECT_TRUE(IsFormLoaded(orders));
     // Esc with a drop-down open closes the drop-down only.
     box->setFocus();
     box->showPopup();
