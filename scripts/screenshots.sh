@@ -42,6 +42,12 @@
 #                     editor, which stays open behind it, with a word typed into its index
 #   list-window-de.png  Orders as a user in Germany sees it (the others are taken as a
 #                     user in the United States): dates and numbers in the regional form
+#   dark-main-window.png  on a dark desktop (Breeze Dark in kdeglobals, read by Qt's KDE
+#                     theme): the main window with All Views and Orders
+#   dark-help-window.png  the help window on the same dark desktop: its page keeps its
+#                     light ground, its panes follow the palette
+#   laptop-main-window.png  on a 1280 x 720 screen (1920 x 1080 at 150 %), the main window
+#                     where it first opens, whole on the screen, with All Views listed
 # Installs Xvfb, ImageMagick, xdotool and the X utilities with apt-get when they
 # are missing, and builds the program first when needed (BUILD_DIR, default build/).
 set -euo pipefail
@@ -487,4 +493,80 @@ stop_app
 LC_ALL=de_DE.UTF-8 start_as jdoe secret
 open_orders
 shoot_screen "$MAIN" list-window-de.png
+stop_app
+
+# ---- a dark desktop: the colours of Breeze Dark in kdeglobals, which Qt's own KDE theme
+# reads (QT_QPA_PLATFORMTHEME=kde on a KDE session); the style falls back to Fusion.
+mkdir -p "$XDG_CONFIG_HOME"
+cat >"$XDG_CONFIG_HOME/kdeglobals" <<'KDE'
+[General]
+ColorScheme=BreezeDark
+
+[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=252,252,252
+ForegroundInactive=161,169,177
+
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+
+[Colors:Tooltip]
+BackgroundNormal=49,54,59
+ForegroundNormal=252,252,252
+
+[Colors:View]
+BackgroundNormal=27,30,32
+BackgroundAlternate=35,38,41
+ForegroundNormal=252,252,252
+ForegroundInactive=161,169,177
+ForegroundLink=29,153,243
+ForegroundVisited=155,89,182
+
+[Colors:Window]
+BackgroundNormal=42,46,50
+ForegroundNormal=252,252,252
+ForegroundInactive=161,169,177
+KDE
+dark_start() {
+  QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true XDG_CURRENT_DESKTOP=KDE start_as "$@"
+}
+dark_start jdoe secret
+open_orders
+shoot "$MAIN" dark-main-window.png
+help_from "$MAIN" 80 40
+sleep 1.5
+shoot "$HELP" dark-help-window.png
+stop_app
+
+# ---- a laptop's screen: 1920 x 1080 at 150 % gives 1280 x 720 logical pixels. The main
+# window opens where the program places it (not moved by this script), whole on it.
+kill "$XVFB_PID" 2>/dev/null || true
+wait "$XVFB_PID" 2>/dev/null || true
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 1 50); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xsetroot -solid '#5a6b80' 2>/dev/null || true
+"$BUILD_DIR/quillon" "/SQLSRV=$SERVER;/HBSRV=localhost;/HBPRT=1331;/CO=DEMO;/UID=jdoe;/PWD=secret;" &
+APP_PID=$!
+MAIN=$(wait_window "DEMO - quillon 7.6")
+xdotool windowfocus --sync "$MAIN" 2>/dev/null || true
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$MAIN" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+echo "the main window first opens at $X,$Y, $WIDTH x $HEIGHT on 1280 x 720"
+if [ $((Y + HEIGHT)) -gt 720 ] || [ $((X + WIDTH)) -gt 1280 ]; then
+  echo "The main window runs past the 1280 x 720 screen." >&2
+  exit 1
+fi
+xdotool key --clearmodifiers alt+v
+sleep 0.4
+xdotool key a
+sleep 1.5
+xdotool key --clearmodifiers alt+g
+sleep 1.5
+import -window root "$OUT/laptop-main-window.png"
+echo "saved docs/screenshots/laptop-main-window.png"
 stop_app

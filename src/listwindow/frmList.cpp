@@ -167,6 +167,8 @@ void frmList::CreateControls()
     m_lvwStats->setObjectName(QStringLiteral("lvwStats"));
     m_lvwStats->resize(m_lvwStats->width(), TwipsToPixelsY(listlayout::kStatisticsStripHeight));
     m_lvwStats->SetFullRowSelect(true);
+    m_lvwStats->setAccessibleName(QStringLiteral("Statistics"));
+    m_pmFilter->setAccessibleName(QStringLiteral("Search conditions"));
     m_lvwStats->SetGridLines(true);
 
     m_statusBar = new QStatusBar(this);
@@ -391,7 +393,12 @@ bool frmList::LoadViewDefinition()
     return true;
 }
 
-void frmList::SetCaption() { Form::SetCaption(m_oView->DisplayName); }
+void frmList::SetCaption()
+{
+    Form::SetCaption(m_oView->DisplayName);
+    // The rows' grid is named after its view, the strip by what it shows.
+    m_eListView->setAccessibleName(m_oView->DisplayName.trimmed());
+}
 
 void frmList::SetListSQL()
 {

@@ -346,14 +346,22 @@ void frmList::ApplyCascade()
     QWidget* box = Container();
     const int height = m_cascade.height() < 0 ? box->height() : std::max(1, Px(m_cascade.height(), true));
     // Positions as the owner's (a window's frame, not its client area).
-    const int x = Px(m_cascade.x(), false);
+    int x = Px(m_cascade.x(), false);
     int width = std::max(1, Px(m_cascade.width(), false));
     // A window opened from a cascaded one would reach past the main window's right
-    // edge, its buttons and close box out of sight: it ends at that edge instead
-    // (Form_Resize still keeps the minimum width).
+    // edge, its buttons and close box out of sight: it ends at that edge instead.
+    // Where that would make it narrower than its minimum (which Form_Resize keeps),
+    // it keeps the minimum and steps left, as far as the area's left edge.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(box))
-        if (QMdiArea* area = frame->mdiArea(); area && !frame->isMaximized())
-            width = std::max(1, std::min(width, area->viewport()->width() - x));
+        if (QMdiArea* area = frame->mdiArea(); area && !frame->isMaximized()) {
+            const int client = area->viewport()->width();
+            const int minimum = (kMinWindowWidth + TwipsPerPixelX() - 1) / TwipsPerPixelX();
+            width = std::max(1, std::min(width, client - x));
+            if (width < minimum) {
+                width = minimum;
+                x = std::max(0, std::min(x, client - width));
+            }
+        }
     box->move(x, Px(m_cascade.y(), true));
     box->resize(width, height);
     // Once framed, the frame holds the position.
@@ -449,14 +457,20 @@ void frmList::PlaceChildren()
     const int bar = Px(kSplitterHeight, true);
     m_pSplitter->setGeometry(0, y, w, bar);
     y += bar;
-    m_picBottom->setGeometry(0, y, w, Px(m_bottomHeight, true));
     const int sb = m_statusBar->sizeHint().height();
+    // The list pane ends above the status bar, whatever the frame's title bar and the
+    // fonts take and however small a maximized window is: the strip's values and Auto
+    // Populate stay in sight; the list gives up the height.
+    const int room = std::max(0, height() - sb - y);
+    m_picBottom->setGeometry(0, y, w, std::min(Px(m_bottomHeight, true), room));
     m_statusBar->setGeometry(0, height() - sb, w, sb);
     m_statusBar->raise();
     // The box sits over the status bar's right end.
     const int boxTop = m_statusBar->y() * TwipsPerPixelY() + 30;
     const int boxLeft = WindowWidth() - (m_chkAutoPopulate->width() * TwipsPerPixelX() + 350);
-    m_chkAutoPopulate->move(Px(boxLeft, false), Px(boxTop, true));
+    // Whole inside the window, also where the box is taller than the status bar.
+    m_chkAutoPopulate->move(Px(boxLeft, false),
+                            std::max(0, std::min(Px(boxTop, true), height() - m_chkAutoPopulate->height())));
     m_chkAutoPopulate->raise();
     picTop_Resize();
     picBottom_Resize();

@@ -9,6 +9,7 @@
 #include "platform/controls/ColumnFormat.h"
 #include "platform/controls/FilterControl.h"
 #include "platform/controls/eListView.h"
+#include "platform/forms/Accessibility.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -74,6 +75,7 @@ frmListSearchEditSQL::frmListSearchEditSQL() : Form(QStringLiteral("frmListSearc
         fill->addWidget(m_fraTabContainer[i]);
         m_SSTab1->addTab(page, tabCaptions[i]);
     }
+    NameTabsForScreenReaders(m_SSTab1);
     const int tabInner = innerWidth - 2 * kMargin;
 
     QFrame* test = m_fraTabContainer[0];
@@ -90,6 +92,7 @@ frmListSearchEditSQL::frmListSearchEditSQL() : Form(QStringLiteral("frmListSearc
     m_etched2->setGeometry(Twips(kMargin, kMargin + kButtonHeight + 90, tabInner, 30));
     m_eListView = new eListView(test);
     m_eListView->setObjectName(QStringLiteral("eListView"));
+    m_eListView->setAccessibleName(QStringLiteral("Test results"));
     const int listTop = kMargin + kButtonHeight + 210;
     m_eListView->setGeometry(Twips(kMargin, listTop, tabInner, kTabHeight - 600 - listTop));
 
@@ -187,7 +190,9 @@ void frmListSearchEditSQL::Init(const CoLdUVRef& objView, const Variant& strFilt
     m_txtSQLWhere->setPlainText(m_strFilterString);
     m_txtSQLCreate->setReadOnly(true);
     QPalette palette = m_txtSQLCreate->palette();
+    // A read-only text on the button face, in the button's text colour.
     palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
+    palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::ButtonText));
     m_txtSQLCreate->setPalette(palette);
 
     m_eListView->Connect(g_sServer, QString::fromLatin1(kApplicationLogin),

@@ -153,6 +153,10 @@ void frmLogonNew::CreateControls()
     cbxProfiles->setObjectName(QStringLiteral("cbxProfiles"));
     cbxProfiles->setGeometry(Twips(2100, 2040, 2160, 315));
     cbxProfiles->setToolTip(profileTip);
+    // The tip speaks of a server; a screen reader describes the box by what it holds.
+    const QString profileDescription = QStringLiteral("The logon profile: the server, company and branch to log on to.");
+    cbxProfiles->setAccessibleName(QStringLiteral("Profile"));
+    cbxProfiles->setAccessibleDescription(profileDescription);
     cbxProfiles->setFocusPolicy(Qt::ClickFocus);
     cbxProfiles->setMaxVisibleItems(8);
     // The list is at least as wide as the box the user sees: the frame and the drop selector.
@@ -165,12 +169,15 @@ void frmLogonNew::CreateControls()
     Frame1->setAutoFillBackground(true);
     txtProfile = edit(Frame1, "txtProfile", Twips(45, 45, 1755, 195));
     txtProfile->setReadOnly(true);
+    txtProfile->setAccessibleName(QStringLiteral("Profile"));
+    txtProfile->setAccessibleDescription(profileDescription);
 
     picDropSelector = new PictureBox(this);
     picDropSelector->setObjectName(QStringLiteral("picDropSelector"));
     picDropSelector->setGeometry(Twips(3990, 2025, 375, 345));
     picDropSelector->setFocusPolicy(Qt::StrongFocus);
     picDropSelector->setCursor(Qt::PointingHandCursor);
+    picDropSelector->setAccessibleName(QStringLiteral("Show profiles"));
 
     Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

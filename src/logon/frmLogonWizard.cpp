@@ -195,9 +195,11 @@ void frmLogonWizard::Form_Load()
     m_iCurrentFrame = 1;
     const QPoint place = Twips(120, 1320, 0, 0).topLeft();
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    const QColor buttonText = QApplication::palette().color(QPalette::ButtonText);
     for (QFrame* f : m_colFrames) {
         QPalette p = f->palette();
         p.setColor(QPalette::Window, buttonFace);
+        p.setColor(QPalette::WindowText, buttonText);
         f->setPalette(p);
         f->hide();
         f->move(place);

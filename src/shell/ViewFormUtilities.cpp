@@ -26,8 +26,10 @@ void EnableSelectedTabFrame(const QTabBar* tabs, const std::vector<QWidget*>& fr
         QWidget* frame = frames[static_cast<size_t>(i)];
         frame->setEnabled(i == tabs->currentIndex());
         QPalette p = frame->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             p.setColor(group, QPalette::Window, ButtonFace());
+            p.setColor(group, QPalette::WindowText, QApplication::palette().color(group, QPalette::ButtonText));
+        }
         frame->setPalette(p);
         frame->setAutoFillBackground(true);
     }

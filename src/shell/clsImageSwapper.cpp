@@ -1,10 +1,39 @@
 #include "shell/clsImageSwapper.h"
 
+#include "platform/forms/Accessibility.h"
+
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMouseEvent>
 #include <cmath>
 
 namespace {
+// A picture box is drawn as a button and clicked as one: a screen reader reads it as
+// a button named by the words its picture shows (else its tool tip), and presses it.
+class PictureButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PictureButtonAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return !widget()->accessibleName().isEmpty() ? widget()->accessibleName() : widget()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && widget()->isEnabled())
+            emit static_cast<PictureBox*>(widget())->Click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* MakePictureButtonAccessible(QObject* object)
+{
+    auto* box = qobject_cast<PictureBox*>(object);
+    return box ? new PictureButtonAccessible(box) : nullptr;
+}
+
 // The mouse capture of the picture boxes. The pointer leaving a box is seen as a
 // move outside it (the window system reports the leave even when the pointer
 // ends outside the form), so the capture needs no grab of the real pointer.
@@ -18,6 +47,8 @@ void ReleaseCapture() { g_capture = nullptr; }
 
 PictureBox::PictureBox(QWidget* parent) : QLabel(parent)
 {
+    static const bool accessible = (RegisterAccessibleClass("PictureBox", &MakePictureButtonAccessible), true);
+    (void)accessible;
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setMouseTracking(true);
 }

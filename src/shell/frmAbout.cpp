@@ -51,6 +51,7 @@ frmAbout::frmAbout(QWidget* owner) : Form(QStringLiteral("frmAbout"), owner), m_
     setPalette(pal);
 
     m_picOk = new PictureBox(this);
+    m_picOk->setAccessibleName(QStringLiteral("OK"));
     m_picOk->setObjectName(QStringLiteral("picOk"));
     m_picOk->setGeometry(Twips(8040, 6315, 1335, 425));
     m_picOk->setCursor(Qt::PointingHandCursor);

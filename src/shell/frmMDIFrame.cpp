@@ -7,6 +7,7 @@
 #include "core/SecurityRights.h"
 #include "core/SessionValues.h"
 #include "core/StartUp.h"
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Resources.h"
 #include "core/CoPlatformProvider.h"
 #include "core/FormUtilities.h"
@@ -15,7 +16,9 @@
 #include "shell/frmAbout.h"
 #include "shell/frmQuillonLogo.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QEvent>
@@ -68,8 +71,41 @@ void RegisterShellWindows()
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+// A child window's frame is read as the window it is, named by its title. It is
+// active while its window has the focus; the focus itself is reported by the control
+// that has it, not by the frame as well.
+class ChildFrameAccessible : public QAccessibleWidget {
+public:
+    explicit ChildFrameAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Window) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            QString title = widget()->windowTitle();
+            return title.remove(QStringLiteral("[*]"));
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        s.active = widget()->isAncestorOf(QApplication::focusWidget());
+        return s;
+    }
+};
+
+QAccessibleInterface* MakeChildFrameAccessible(QObject* object)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(object);
+    return frame ? new ChildFrameAccessible(frame) : nullptr;
+}
+}  // namespace
+
 frmMDIFrame::frmMDIFrame() : Form(kMainWindowFormName)
 {
+    static const bool accessible = (RegisterAccessibleClass("QMdiSubWindow", &MakeChildFrameAccessible), true);
+    (void)accessible;
     QIcon icon;
     for (const char* name : {"quillon-16", "quillon-32", "quillon-48", "quillon-256"})
         icon.addPixmap(LoadResPicture(QString::fromLatin1(name)));
@@ -88,7 +124,7 @@ frmMDIFrame::frmMDIFrame() : Form(kMainWindowFormName)
 
     m_mdiArea = new QMdiArea(m_frame);
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
-    m_mdiArea->setBackground(QColor(0xFF, 0xFF, 0xFF));
+    ApplyClientAreaColour();
     // A child window that reaches beyond a small main window stays within reach.
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -450,6 +486,8 @@ void frmMDIFrame::PlaceLogo()
         QMdiSubWindow* frame = m_mdiArea->addSubWindow(m_logo, Qt::FramelessWindowHint);
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
         frame->setEnabled(false);
+        // A screen reader names the frame by its title: the logo's, not its caption "Form1".
+        frame->setWindowTitle(m_logo->accessibleName());
         frame->resize(m_logo->size());
         connect(m_logo, &Form::unloaded, frame, &QWidget::hide);
         // Close All and a new logon close every child window, the logo with them: it
@@ -481,6 +519,22 @@ void frmMDIFrame::showEvent(QShowEvent* e)
     Form::showEvent(e);
     if (!e->spontaneous())
         RunMenu("MDIForm_Resize", [this] { PlaceLogo(); });
+}
+
+void frmMDIFrame::ApplyClientAreaColour()
+{
+    // White on a light desktop; on a dark one the area goes dark with it, as the
+    // logo's backdrop does, rather than stand out as a white sheet.
+    m_mdiArea->setBackground(ClientAreaColour());
+}
+
+QColor frmMDIFrame::ClientAreaColour() { return frmQuillonLogo::Backdrop(); }
+
+void frmMDIFrame::changeEvent(QEvent* e)
+{
+    Form::changeEvent(e);
+    if (e->type() == QEvent::ApplicationPaletteChange && m_mdiArea)
+        ApplyClientAreaColour();
 }
 
 bool frmMDIFrame::eventFilter(QObject* watched, QEvent* event)

@@ -83,8 +83,15 @@ protected:
     bool Form_Unload() override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* e) override;
+
+public:
+    // The colour of the client area behind the child windows and of the logo's
+    // backdrop: the palette's base colour (white on a light desktop).
+    static QColor ClientAreaColour();
 
 private:
+    void ApplyClientAreaColour();
     frmMDIFrame();
     // Hides the frame of an unloaded child and activates the child used before it.
     void CloseChildFrame(QMdiSubWindow* frame);

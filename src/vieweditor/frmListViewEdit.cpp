@@ -5,6 +5,7 @@
 #include "listhelpers/ListSelectHelper.h"
 #include "platform/controls/ReportListView.h"
 #include "platform/controls/eLookUp.h"
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/VbKeys.h"
 #include "shell/CTabExcluded.h"
 #include "shell/ViewFormUtilities.h"
@@ -59,8 +60,11 @@ QPushButton* MakeListButton(const QString& name, const char* tip, QWidget* paren
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
-    if (tip && *tip)
+    if (tip && *tip) {
         button->setToolTip(QString::fromLatin1(tip));
+        // A button that shows only a picture: its tip is what a screen reader names it by.
+        button->setAccessibleName(QString::fromLatin1(tip));
+    }
     button->setFixedSize(30, 26);
     return button;
 }
@@ -170,6 +174,8 @@ void frmListViewEdit::CreateControls()
     sqlLayout->addWidget(m_txtSQL);
     m_TabFrame[4] = sqlFrame;
     m_SSTab1->addTab(sqlFrame, QStringLiteral(" SQL"));
+    // The captions keep their blanks; a screen reader hears the words.
+    NameTabsForScreenReaders(m_SSTab1);
     outer->addWidget(m_SSTab1, 1);
 }
 
@@ -260,6 +266,11 @@ QWidget* frmListViewEdit::CreateTabFrame(int tab)
         MakeListButton(QStringLiteral("cmdQuickAddList%1").arg(tab), texts.add, frame);
     m_cmdRemoveList[static_cast<size_t>(tab)] =
         MakeListButton(QStringLiteral("cmdRemoveList%1").arg(tab), texts.remove, frame);
+    // The Functions tab's add and remove buttons have no tip: named all the same.
+    if (m_cmdQuickAddList[static_cast<size_t>(tab)]->accessibleName().isEmpty())
+        m_cmdQuickAddList[static_cast<size_t>(tab)]->setAccessibleName(QStringLiteral("Add available function"));
+    if (m_cmdRemoveList[static_cast<size_t>(tab)]->accessibleName().isEmpty())
+        m_cmdRemoveList[static_cast<size_t>(tab)]->setAccessibleName(QStringLiteral("Remove selected function"));
     buttons->addWidget(m_cmdQuickAddList[static_cast<size_t>(tab)]);
     buttons->addWidget(m_cmdRemoveList[static_cast<size_t>(tab)]);
     if (texts.up) {

@@ -26,6 +26,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -235,7 +237,10 @@ protected:
     {
         auto* window = new frmList;
         window->Init(viewId, filter, owner, mainView);
-        window->resize(1000, 640);
+        // As large as the screen takes it whole (a window is never first shown larger).
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QMargins frame = WindowFrameAllowance(window);
+        window->resize(QSize(1000, 640).boundedTo(area.size().shrunkBy(frame)));
         QPointer<frmList> guard(window);
         EXPECT_TRUE(Loads(window, [window] { Show(window); }));
         return guard;

@@ -255,8 +255,10 @@ void Filter::showTextRow(const QString& text)
     m_textEdit->setText(text);
     m_textEdit->setCursorPosition(0);
     m_textEdit->setToolTip(text);
+    m_textEdit->setAccessibleName(QStringLiteral("Complex search"));
     auto* remove = new QToolButton(m_textRow);
     remove->setText(QStringLiteral("\u2715"));
+    remove->setAccessibleName(QStringLiteral("Remove condition"));
     remove->setToolTip(QStringLiteral("Remove this condition"));
     remove->setAutoRaise(true);
     layout->addWidget(m_textEdit, 1);

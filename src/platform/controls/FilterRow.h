@@ -4,6 +4,7 @@
 
 #include "platform/controls/FilterControl.h"
 #include "platform/controls/FilterValues.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormsRuntime.h"
 
 #include <QComboBox>
@@ -47,6 +48,7 @@ public:
         // Long pastes arrive whole, so that a value too long is refused rather than cut.
         m_value1->setMaxLength(kPasteLimit);
         m_value2->setMaxLength(kPasteLimit);
+        readableHints();
         m_field->setMinimumContentsLength(14);
         m_op->setMinimumContentsLength(12);
         m_field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -229,7 +231,48 @@ private:
         const QString hint = !empty && kind() == FieldKind::Date ? DateHint() : QString();
         m_value1->setPlaceholderText(hint);
         m_value2->setPlaceholderText(hint);
+        showNames(between);
         showLooks();
+    }
+
+    // A date box's hint reads on the box: a desktop theme may hand a dark palette the
+    // hint colour of a light one; then it is taken halfway between text and base.
+    void readableHints()
+    {
+        for (QLineEdit* e : {m_value1, m_value2}) {
+            QPalette p = e->palette();
+            const QColor base = p.color(QPalette::Base);
+            const QColor text = p.color(QPalette::Text);
+            if (ContrastRatio(p.color(QPalette::PlaceholderText), base) >= 3.0)
+                continue;
+            p.setColor(QPalette::PlaceholderText, QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                                                         (text.blue() + base.blue()) / 2));
+            e->setPalette(p);
+        }
+    }
+
+    // What a screen reader says of each box: the row's column and the box's part in it.
+    void showNames(bool between)
+    {
+        const QString column = m_fieldIndex >= 0 && m_fieldIndex < m_owner->FieldCount()
+                                   ? m_owner->m_fields[m_fieldIndex].displayName
+                                   : QString();
+        // A drop-down with a choice is read by its choice ("Status", "equals"); its
+        // description says what it chooses. The empty row's has no choice: it is named.
+        if (column.isEmpty()) {
+            m_field->setAccessibleName(QStringLiteral("Column of a new condition"));
+            m_field->setAccessibleDescription(QStringLiteral("Column of a new condition"));
+            m_remove->setAccessibleName(QStringLiteral("Remove condition"));
+            return;
+        }
+        m_field->setAccessibleName(QStringLiteral("Column"));
+        m_field->setAccessibleDescription(QStringLiteral("Column"));
+        m_op->setAccessibleName(QStringLiteral("Condition on ") + column);
+        m_op->setAccessibleDescription(QStringLiteral("Condition on ") + column);
+        m_value1->setAccessibleName((between ? QStringLiteral("First value of ") : QStringLiteral("Value of ")) + column);
+        m_value2->setAccessibleName(QStringLiteral("Second value of ") + column);
+        m_flag->setAccessibleName(QStringLiteral("Value of ") + column);
+        m_remove->setAccessibleName(QStringLiteral("Remove condition on ") + column);
     }
 
     // A refused value's box is marked and tells why; a date box lists the forms it reads.
@@ -239,9 +282,11 @@ private:
         QLineEdit* edits[] = {m_value1, m_value2};
         for (int i = 0; i < 2; ++i) {
             const QString& problem = m_problems[i];
+            // The mark's own text colour with its pink: the palette's text (near-white
+            // on a dark desktop) would not read on it.
             const QString sheet = problem.isEmpty() ? QString()
-                                                    : QStringLiteral("QLineEdit { background: #FFE4E1; border: 1px "
-                                                                     "solid #C00000; }");
+                                                    : QStringLiteral("QLineEdit { background: #FFE4E1; color: #1A1A1A; "
+                                                                     "border: 1px solid #C00000; }");
             // Each key typed comes here: a style sheet set again would restyle the box.
             if (edits[i]->styleSheet() != sheet)
                 edits[i]->setStyleSheet(sheet);

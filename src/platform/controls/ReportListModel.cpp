@@ -4,6 +4,7 @@
 
 #include "base/AppError.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionHeader>
@@ -18,14 +19,14 @@ Qt::Alignment AlignmentOf(int code)
     return (code == 1 ? Qt::AlignRight : code == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
-QIcon Arrow(bool up)
+QIcon Arrow(bool up, const QColor& colour)
 {
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x50, 0x50, 0x50));
+    p.setBrush(colour);
     const QPolygonF triangle = up ? QPolygonF({QPointF(2, 8.5), QPointF(10, 8.5), QPointF(6, 3.5)})
                                   : QPolygonF({QPointF(2, 3.5), QPointF(10, 3.5), QPointF(6, 8.5)});
     p.drawPolygon(triangle);
@@ -36,8 +37,9 @@ QIcon Arrow(bool up)
 
 QList<QIcon> DefaultSortArrows()
 {
-    static const QList<QIcon> arrows = {Arrow(true), Arrow(false)};
-    return arrows;
+    // In the headers' text colour, so that they show on a dark palette too.
+    const QColor colour = QApplication::palette().color(QPalette::ButtonText);
+    return {Arrow(true, colour), Arrow(false, colour)};
 }
 
 ReportListModel::ReportListModel(ReportListView* list) : QAbstractTableModel(list), m_list(list) {}

@@ -1,3 +1,4 @@
+#include "platform/forms/Accessibility.h"
 #include "platform/controls/ReportListView.h"
 
 #include "base/AppError.h"
@@ -221,6 +222,9 @@ void ListItem::EnsureVisible()
 
 ReportListView::ReportListView(QWidget* parent) : QWidget(parent)
 {
+    // A screen reader hears the inner control, named as this one, and its focus only.
+    static const bool accessible = (RegisterAccessibleClass("ReportListView", &MakeFocusWrapperAccessible), true);
+    (void)accessible;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_model = new ReportListModel(this);
@@ -618,6 +622,8 @@ QRect ReportListView::ItemRect(const ListItem* item) const
 
 bool ReportListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tree && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn))
+        NameInnerControl(m_tree, this);
     if ((watched == m_tree || watched == m_tree->viewport()) && event->type() == QEvent::ContextMenu)
         return true;  // the owner's menu comes from MouseUp, the keyboard's below
     if (watched == m_tree && event->type() == QEvent::KeyPress) {

@@ -5,6 +5,7 @@
 #include "platform/controls/ReportListView.h"
 
 #include "platform/controls/ReportListModel.h"
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormsRuntime.h"
 
 #include <QApplication>
@@ -99,9 +100,16 @@ QColor ReportListView::BackColor() const { return m_tree->palette().color(QPalet
 
 void ReportListView::SetBackColor(const QColor& color)
 {
+    // The rows' text goes with the colour: the palette's where it reads on it.
     QPalette p = m_tree->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    const QPalette base = QApplication::palette(m_tree);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, color);
+        // A disabled list keeps the palette's greyed text.
+        p.setColor(group, QPalette::Text,
+                   group == QPalette::Disabled ? base.color(group, QPalette::Text)
+                                               : ReadableTextOn(color, base.color(group, QPalette::Text)));
+    }
     m_tree->setPalette(p);
     if (m_hideSelection)
         SetHideSelection(true);

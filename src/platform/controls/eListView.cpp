@@ -1,3 +1,4 @@
+#include "platform/forms/Accessibility.h"
 #include "platform/controls/eListView.h"
 
 #include "platform/controls/eListViewModel.h"
@@ -60,6 +61,9 @@ bool IsContextMenuKey(const QKeyEvent* ke)
 
 eListView::eListView(QWidget* parent) : QWidget(parent)
 {
+    // A screen reader hears the inner control, named as this one, and its focus only.
+    static const bool accessible = (RegisterAccessibleClass("eListView", &MakeFocusWrapperAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("eListView"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -677,6 +681,8 @@ void eListView::moveWindowAround(int64_t top)
 
 bool eListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn))
+        NameInnerControl(m_grid, this);
     if ((watched == m_grid || watched == m_grid->viewport()) && event->type() == QEvent::ContextMenu) {
         // The menu comes from the mouse press and from the menu keys below; a
         // context-menu event the platform adds after either would open it twice.

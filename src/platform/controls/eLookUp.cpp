@@ -1,3 +1,4 @@
+#include "platform/forms/Accessibility.h"
 #include "platform/controls/eLookUp.h"
 
 #include "base/AppError.h"
@@ -102,6 +103,9 @@ std::vector<std::vector<Variant>> ReadAll(BrandleQueryCursor& cursor)
 
 eLookUp::eLookUp(QWidget* parent) : QWidget(parent)
 {
+    // A screen reader hears the inner control, named as this one, and its focus only.
+    static const bool accessible = (RegisterAccessibleClass("eLookUp", &MakeFocusWrapperAccessible), true);
+    (void)accessible;
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("combo"));
     m_combo->setEditable(true);
@@ -420,6 +424,10 @@ void eLookUp::commitTypedText()
 
 bool eLookUp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_combo->lineEdit() && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn)) {
+        NameInnerControl(m_combo, this);
+        NameInnerControl(m_combo->lineEdit(), this);
+    }
     if (watched == m_combo->lineEdit()) {
         if (event->type() == QEvent::FocusOut && !m_combo->completer()->popup()->isVisible())
             commitTypedText();

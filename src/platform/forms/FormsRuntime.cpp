@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "base/ProgramDefinition.h"
+#include "platform/forms/Accessibility.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -181,6 +183,9 @@ void ScheduleCollect() { FormsRegistry::instance().scheduleCollect(); }
 
 Form::Form(const QString& formName, QWidget* parent) : QWidget(parent), m_name(formName)
 {
+    // A screen reader reads the program's windows as windows and dialogs.
+    static const bool accessible = (RegisterAccessibleClass("Form", &MakeFormAccessible), true);
+    (void)accessible;
     setObjectName(formName);
 }
 
@@ -272,6 +277,8 @@ void Show(Form* form)
 {
     Load(form);
     if (form && form->IsLoaded()) {
+        if (form->isWindow())
+            PlaceOnScreenOnce(form);
         form->show();
         form->raise();
         form->activateWindow();
@@ -279,6 +286,9 @@ void Show(Form* form)
 }
 
 namespace {
+// Set on a window once its first place was chosen.
+constexpr const char* kPlacedProperty = "quillonPlacedOnScreen";
+
 // The window a modal form or a message box is opened from: the active one, else the
 // last loaded form on screen.
 QWidget* ModalOwner(const QWidget* form)
@@ -305,27 +315,72 @@ void PlaceModal(Form* form)
         if (form->windowHandle() && owner->windowHandle())
             form->windowHandle()->setTransientParent(owner->windowHandle());
     }
+    // Placed by its form (or by an earlier show): kept there.
     if (form->testAttribute(Qt::WA_Moved))
         return;
     if (!form->testAttribute(Qt::WA_Resized))
         form->adjustSize();  // what showing it would do; centring needs the final size
-    QRect area;
-    if (owner)
-        area = owner->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    const QMargins frame = WindowFrameAllowance(form);
+    QRect area = owner ? owner->frameGeometry() : avail;
     if (!area.isValid())
         return;
-    QPoint at = area.center() - QPoint(form->width() / 2, form->height() / 2);
-    // Never past the screen's top left, so the caption and first controls stay in reach.
-    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        at.setX(std::max(avail.left(), std::min(at.x(), avail.right() - form->width())));
-        at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() - form->height())));
-    }
-    form->move(at);
+    QRect at(area.center() - QPoint(form->width() / 2, form->height() / 2), form->size());
+    // Whole on the screen, so that the caption and the buttons stay in reach.
+    if (avail.isValid())
+        at = FitWindowToArea(at, avail, frame, false);
+    form->setGeometry(at);
+    form->setProperty(kPlacedProperty, true);
 }
 }  // namespace
+
+QRect FitWindowToArea(const QRect& wanted, const QRect& available, const QMargins& frame, bool centre)
+{
+    const int roomW = std::max(1, available.width() - frame.left() - frame.right());
+    const int roomH = std::max(1, available.height() - frame.top() - frame.bottom());
+    QRect r(wanted.topLeft(), QSize(std::max(1, std::min(wanted.width(), roomW)), std::max(1, std::min(wanted.height(), roomH))));
+    const int minX = available.left() + frame.left();
+    const int minY = available.top() + frame.top();
+    const int maxX = available.left() + available.width() - frame.right() - r.width();
+    const int maxY = available.top() + available.height() - frame.bottom() - r.height();
+    if (centre)
+        r.moveTo(minX + (maxX - minX) / 2, minY + (maxY - minY) / 2);
+    else
+        r.moveTo(std::clamp(r.x(), minX, std::max(minX, maxX)), std::clamp(r.y(), minY, std::max(minY, maxY)));
+    return r;
+}
+
+QMargins WindowFrameAllowance(const QWidget* window)
+{
+    if (!window || (window->windowFlags() & Qt::FramelessWindowHint))
+        return {};
+    if (const QWindow* handle = window->windowHandle()) {
+        const QMargins real = handle->frameMargins();
+        if (!real.isNull())
+            return real;
+    }
+    // Not shown yet: a title bar of the desktop's usual height and thin borders.
+    const int title = std::max(30, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + 8);
+    return {4, title, 4, 4};
+}
+
+void PlaceOnScreenOnce(QWidget* window)
+{
+    if (!window || !window->isWindow() || window->property(kPlacedProperty).toBool())
+        return;
+    window->setProperty(kPlacedProperty, true);
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    if (!avail.isValid())
+        return;
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    window->setGeometry(FitWindowToArea(window->geometry(), avail, WindowFrameAllowance(window), !placed));
+}
 
 void ShowModal(Form* form)
 {
@@ -340,6 +395,7 @@ void ShowModal(Form* form)
     QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
     const auto previous = form->windowModality();
     form->setWindowModality(Qt::ApplicationModal);
+    form->setProperty(kShownModalProperty, true);
     form->show();
     form->raise();
     form->activateWindow();

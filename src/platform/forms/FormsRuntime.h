@@ -4,7 +4,9 @@
 // when the form hides or unloads, the screen's hourglass pointer, twips, the
 // program's life and its end, and the one seam every message box goes through.
 
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -133,6 +135,22 @@ public:
     ModalLoopScope(const ModalLoopScope&) = delete;
     ModalLoopScope& operator=(const ModalLoopScope&) = delete;
 };
+
+// ---- First placement ----
+// Where a window first goes on a screen whose available area (the screen less its
+// panels) is `available`: `wanted` is the window's own rectangle (without its frame)
+// and `frame` the title bar and borders the window system adds. The window keeps its
+// size where it fits and is made smaller where it does not, so that it lies wholly on
+// the area with its title bar and status bar in reach: centred when `centre`, else
+// moved in only as far as needed.
+QRect FitWindowToArea(const QRect& wanted, const QRect& available, const QMargins& frame, bool centre);
+// The frame the window system gives a top-level window: the real one once it has
+// one, else an allowance for a title bar and borders (none for a frameless window).
+QMargins WindowFrameAllowance(const QWidget* window);
+// Fits a top-level window to its screen's available area before it is first shown:
+// centred there unless the program placed it, and never larger than the area.
+// Each window once; later shows keep where the user put it.
+void PlaceOnScreenOnce(QWidget* window);
 
 // ---- Screen ----
 enum MousePointer : int { vbDefault = 0, vbArrow = 1, vbHourglass = 11 };

@@ -1,10 +1,13 @@
 #include "platform/help/HelpWindow.h"
 
+#include "platform/forms/Accessibility.h"
+#include "platform/forms/FormsRuntime.h"
 #include "platform/forms/Resources.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -110,16 +113,16 @@ HelpWindow* HelpWindow::Show(HelpFile* file, const QString& windowType, QWidget*
         const auto definition = file->Window(type);
         const QSize size = definition && definition->size.isValid() ? definition->size : QSize(900, 640);
         window->resize(size);
-        if (ownerWindow) {
-            // Centred on its owner, but whole on the owner's screen: a small window
-            // near the edge (the logon window) must not push its help off the screen.
-            QRect where(ownerWindow->geometry().center() - QPoint(size.width() / 2, size.height() / 2), size);
-            if (const QScreen* screen = ownerWindow->screen()) {
-                const QRect room = screen->availableGeometry();
-                where.moveLeft(std::max(room.left(), std::min(where.left(), room.right() + 1 - where.width())));
-                where.moveTop(std::max(room.top(), std::min(where.top(), room.bottom() + 1 - where.height())));
-            }
-            window->move(where.topLeft());
+        // Centred on its owner (on the screen when it has none), but whole on that
+        // screen's available area and never larger: a small window near the edge (the
+        // logon window) must not push its help off the screen, nor a window type
+        // larger than a laptop's screen run past its bottom.
+        const QScreen* screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        if (room.isValid()) {
+            const QRect around = ownerWindow ? ownerWindow->geometry() : room;
+            const QRect where(around.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            window->setGeometry(FitWindowToArea(where, room, WindowFrameAllowance(window), !ownerWindow));
         }
         window->ShowTopic(definition && !definition->home.isEmpty() ? file->Topic(definition->home)
                                                                      : file->DefaultTopic());
@@ -176,6 +179,9 @@ void HelpWindow::CloseAll()
 HelpWindow::HelpWindow(HelpFile* file, const QString& windowType)
     : QWidget(nullptr, Qt::Window), m_file(file), m_type(windowType)
 {
+    // A screen reader reads it as the window it is, named by its title.
+    static const bool accessible = (RegisterAccessibleClass("HelpWindow", &MakeFormAccessible), true);
+    (void)accessible;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("HelpWindow"));
     // The program's own icon: the help is a window of the program, not a browser.
@@ -204,6 +210,16 @@ void HelpWindow::BuildPanes()
     m_panes->setObjectName(QStringLiteral("panes"));
     m_view = new TopicBrowser(m_file, m_engine, splitter);
     m_view->setObjectName(QStringLiteral("topic"));
+    // The pages are written in dark ink on white: the topic keeps its own light page
+    // on a dark desktop too, rather than show that ink on the palette's dark base.
+    QPalette page = m_view->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        page.setColor(group, QPalette::Text, QColor(0x1E, 0x2A, 0x36));
+        page.setColor(group, QPalette::Link, QColor(0x1A, 0x56, 0xA0));
+        page.setColor(group, QPalette::LinkVisited, QColor(0x5A, 0x3A, 0x8C));
+    }
+    m_view->setPalette(page);
     connect(m_view, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { FollowLink(url); });
     splitter->addWidget(m_panes);
     splitter->addWidget(m_view);
@@ -381,7 +397,8 @@ void HelpWindow::ListHits()
         if (!path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) || !m_file->Contains(hit.url()))
             continue;
         m_hits << hit.url();
-        html += QStringLiteral("<p><a href=\"%1\"><b>%2</b></a><br/><span style=\"color:#44586c\">%3</span></p>")
+        // In the pane's own colours, which follow the palette.
+        html += QStringLiteral("<p><a href=\"%1\"><b>%2</b></a><br/>%3</p>")
                     .arg(hit.url().toString(QUrl::FullyEncoded).toHtmlEscaped(), hit.title().toHtmlEscaped(),
                          hit.snippet());
     }

@@ -2,7 +2,10 @@
 // context ids, contents, index, keyword and link lookups, search, popups.
 #include "shell/HelpTestSupport.h"
 
+#include "DarkPalette.h"
 #include "WaitFor.h"
+#include "platform/forms/Colours.h"
+#include "platform/forms/FormsRuntime.h"
 #include "platform/help/HelpPopup.h"
 #include "platform/help/HelpWindow.h"
 
@@ -16,6 +19,14 @@
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
+#include <memory>
 
 using helptest::HelpTest;
 
@@ -315,4 +326,82 @@ TEST_F(HelpViewerTest, TheSearchFindsHyphenatedKeywordsAndListsOnlyPages)
     ASSERT_FALSE(w->Hits().isEmpty());
     emit w->SearchResults()->anchorClicked(w->Hits().first());
     EXPECT_EQ(w->CurrentTopic().fileName(), w->Hits().first().fileName());
+}
+
+namespace {
+
+// The colour a page's text is drawn in, and the colour behind it, for every piece of
+// text of the topic shown: each must read on the other.
+QStringList UnreadableTexts(QTextBrowser* view)
+{
+    QTextDocument* doc = view->document();
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    const QColor page = root.background().style() != Qt::NoBrush ? root.background().color()
+                                                                  : view->palette().color(QPalette::Base);
+    QStringList out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QColor back = page;
+        if (QTextTable* table = QTextCursor(block).currentTable()) {
+            const QTextTableCellFormat cell = table->cellAt(block.position()).format().toTableCellFormat();
+            if (cell.background().style() != Qt::NoBrush)
+                back = cell.background().color();
+        }
+        if (block.blockFormat().background().style() != Qt::NoBrush)
+            back = block.blockFormat().background().color();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            if (piece.text().trimmed().isEmpty())
+                continue;
+            const QTextCharFormat f = piece.charFormat();
+            const QColor fore = f.foreground().style() != Qt::NoBrush
+                                    ? f.foreground().color()
+                                    : view->palette().color(f.isAnchor() ? QPalette::Link : QPalette::Text);
+            const QColor behind = f.background().style() != Qt::NoBrush ? f.background().color() : back;
+            if (ContrastRatio(fore, behind) < 4.5)
+                out << QStringLiteral("%1 (%2 on %3)").arg(piece.text().left(30), fore.name(), behind.name());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(HelpViewerTest, ThePagesReadOnALightAndADarkDesktop)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::unique_ptr<DarkPaletteScope> scope;
+        if (dark)
+            scope = std::make_unique<DarkPaletteScope>();
+        for (const char* page : {"list-window.html", "filter-pane.html", "view-editor.html"}) {
+            SCOPED_TRACE(page);
+            HelpWindow* w = Call(HH_DISPLAY_TOPIC, QString::fromLatin1(page));
+            ASSERT_TRUE(w);
+            const QStringList unreadable = UnreadableTexts(w->TopicView());
+            EXPECT_TRUE(unreadable.isEmpty()) << qPrintable(unreadable.mid(0, 5).join(QStringLiteral("; ")));
+        }
+        HelpWindow::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(HelpViewerTest, TheHelpWindowFirstOpensWholeOnTheScreen)
+{
+    // The program's window type (940 x 640) is larger than the offscreen screen (800 x 600).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget* by : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(&owner)}) {
+        SCOPED_TRACE(by ? "with an owner" : "without an owner");
+        if (by) {
+            owner.setGeometry(area.right() - 200, area.bottom() - 150, 150, 100);
+            owner.show();
+        }
+        HelpWindow* w = Call(HH_HELP_CONTEXT, uintptr_t(17130), QStringLiteral("quillon"), by);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Window);
+        const QRect framed = w->geometry().marginsAdded(WindowFrameAllowance(w));
+        EXPECT_TRUE(area.contains(framed)) << framed.x() << "," << framed.y() << " " << framed.width() << "x"
+                                           << framed.height();
+        HelpWindow::CloseAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
