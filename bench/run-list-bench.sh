@@ -21,6 +21,8 @@
 #   ORDER_LINES=N   one run on a demo company of N order lines instead of the two.
 #   HUGE=0          the million-line run only.
 #   XVFB=1          on an X display (xvfb-run, Qt's xcb platform) instead of offscreen.
+#   FILTER="WHERE ( p.Name LIKE '%steel%' )"   the filtered steps with that search (a Contains
+#                   as the filter pane writes it) instead of the one on an indexed column.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/shell-time.sh
@@ -51,9 +53,9 @@ run() {
     FILE="$QUILLON_SERVERS_DIR/$server/DEMO.sqlite"
     echo "== $lines order lines (file made in $(awk -v s="$made" -v e="$(now)" 'BEGIN { printf "%.1f", e - s }') s)"
     if [ "${XVFB:-0}" = 1 ]; then
-        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$BUILD/quillon-list-bench" --server "$server" >"$WORK/list.tsv"
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$BUILD/quillon-list-bench" --server "$server" ${FILTER:+--filter "$FILTER"} >"$WORK/list.tsv"
     else
-        QT_QPA_PLATFORM=offscreen "$BUILD/quillon-list-bench" --server "$server" >"$WORK/list.tsv"
+        QT_QPA_PLATFORM=offscreen "$BUILD/quillon-list-bench" --server "$server" ${FILTER:+--filter "$FILTER"} >"$WORK/list.tsv"
     fi
     printf '%-38s %10s %10s %8s %8s\n' "step" "list" "shell" "ratio" "target"
     while IFS=$'\t' read -r name seconds sql; do

@@ -4,6 +4,7 @@
 #include "base/AnsiCodePage.h"
 #include "base/AppError.h"
 #include "base/AuUtilities.h"
+#include "base/CaseFold.h"
 #include "db/Schema.h"
 #include "platform/database/BrandleDatabase.h"
 
@@ -38,6 +39,18 @@ QString g_clientRoot;
 [[noreturn]] void Fail(const QString& message)
 {
     RaiseError(kDatabaseErrorNumber, message, QStringLiteral("erpdb"));
+}
+
+// Refuses a text that the cipher of the passwords cannot hold (it keeps only
+// the characters of the Windows-1252 code page), before anything is written.
+void CheckCipherHolds(const QString& what, const QString& text)
+{
+    const QStringList missing = CharactersOutsideAnsi(text);
+    if (missing.isEmpty())
+        return;
+    Fail(QStringLiteral("The %1 cannot be used: the cipher of the passwords keeps only the characters of the "
+                        "Windows-1252 code page, which has no %2.")
+             .arg(what, QStringLiteral("'") + missing.join(QStringLiteral("', '")) + QStringLiteral("'")));
 }
 
 QString EnvPath(const char* name)
@@ -143,9 +156,19 @@ void WriteClientPassword(const QString& server, const QString& login, const QStr
     PrepareClientFile(path);
     QSettings ini(path, QSettings::IniFormat);
     ini.setValue(QStringLiteral("Server/Name"), ResolveServerName(server));
-    ini.setValue(QStringLiteral("Logins/") + login.trimmed().toLower(),
-                 CryptText(1, password, SessionCipherKey(), true));
-    CheckIniWritten(ini);
+    const QString key = QStringLiteral("Logins/") + login.trimmed().toLower();
+    const QVariant before = ini.value(key);
+    ini.setValue(key, CryptText(1, password, SessionCipherKey(), true));
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        // The process keeps the file's values: a later write of it must not
+        // carry the password that did not reach it.
+        if (before.isValid())
+            ini.setValue(key, before);
+        else
+            ini.remove(key);
+        Fail(QStringLiteral("The file '%1' could not be written.").arg(ini.fileName()));
+    }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -157,18 +180,7 @@ int CompareNoCase(void*, int n1, const void* p1, int n2, const void* p2)
         --n1;
     while (n2 > 0 && b[n2 - 1] == ' ')
         --n2;
-    const int n = std::min(n1, n2);
-    for (int i = 0; i < n; ++i) {
-        int x = a[i];
-        int y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
-            return x - y;
-    }
-    return n1 - n2;
+    return CompareFoldedUtf8(a, n1, b, n2);
 }
 
 void ExecOrFail(sqlite3* db, const char* sql, const QString& database)
@@ -356,6 +368,8 @@ void CreateServer(const QString& server, const QString& executivePassword, const
         Fail(QStringLiteral("'%1' is not a usable server name.").arg(server));
     if (executivePassword.isEmpty() || readOnlyPassword.isEmpty())
         Fail(QStringLiteral("The passwords of the logins may not be empty."));
+    CheckCipherHolds(QStringLiteral("password"), executivePassword);
+    CheckCipherHolds(QStringLiteral("password"), readOnlyPassword);
     const QString root = ServersRoot();
     if (!FindEntry(root, name, QDir::Dirs | QDir::Files).isEmpty())
         Fail(QStringLiteral("The server '%1' exists already.").arg(name));
@@ -538,9 +552,15 @@ bool CheckLogin(const QString& server, const QString& login, const QString& pass
         return false;
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(LoginGroup(login));
-    const QString salt = ini.value(QStringLiteral("Salt")).toString();
-    const QString hash = ini.value(QStringLiteral("PasswordHash")).toString();
-    return !hash.isEmpty() && HashPassword(salt, password) == hash;
+    // A new password waiting for its client copy (SetLoginPassword stopped
+    // between the two files) is taken beside the one it replaces.
+    for (const char* prefix : {"", "Pending"}) {
+        const QString salt = ini.value(QLatin1String(prefix) + QStringLiteral("Salt")).toString();
+        const QString hash = ini.value(QLatin1String(prefix) + QStringLiteral("PasswordHash")).toString();
+        if (!hash.isEmpty() && HashPassword(salt, password) == hash)
+            return true;
+    }
+    return false;
 }
 
 bool LoginMayUse(const QString& server, const QString& login, const QString& database)
@@ -555,6 +575,7 @@ bool LoginMayUse(const QString& server, const QString& login, const QString& dat
 
 void SetLoginPassword(const QString& server, const QString& login, const QString& password)
 {
+    CheckCipherHolds(QStringLiteral("password"), password);
     const QString path = ServerFilePath(server);
     if (path.isEmpty() && ClientOdbcServer(server)) {
         // A SQL Server reached through ODBC keeps its logins itself: only the
@@ -576,11 +597,29 @@ void SetLoginPassword(const QString& server, const QString& login, const QString
     const QString group = LoginGroup(login);
     if (!ini.contains(group + QStringLiteral("/PasswordHash")))
         Fail(QStringLiteral("The server '%1' has no login '%2'.").arg(ResolveServerName(server), login.trimmed()));
+    // Both files or neither: the new password waits beside the old one on the
+    // server until the client's copy is written, and only then replaces it; a
+    // stop in between leaves logons working with what the client holds.
     const QString salt = NewSalt();
-    ini.setValue(group + QStringLiteral("/Salt"), salt);
-    ini.setValue(group + QStringLiteral("/PasswordHash"), HashPassword(salt, password));
+    const QString hash = HashPassword(salt, password);
+    const QString pendingSalt = group + QStringLiteral("/PendingSalt");
+    const QString pendingHash = group + QStringLiteral("/PendingPasswordHash");
+    ini.setValue(pendingSalt, salt);
+    ini.setValue(pendingHash, hash);
     CheckIniWritten(ini);
-    WriteClientPassword(server, login.trimmed().toLower(), password);
+    try {
+        WriteClientPassword(server, login.trimmed().toLower(), password);
+    } catch (...) {
+        ini.remove(pendingSalt);
+        ini.remove(pendingHash);
+        ini.sync();
+        throw;
+    }
+    ini.setValue(group + QStringLiteral("/Salt"), salt);
+    ini.setValue(group + QStringLiteral("/PasswordHash"), hash);
+    ini.remove(pendingSalt);
+    ini.remove(pendingHash);
+    CheckIniWritten(ini);
 }
 
 sqlite3* OpenDatabase(const QString& server, const QString& database, const QString& login,
@@ -624,10 +663,16 @@ QString UserPasswordCipher(const QString& userId, const QString& password)
 
 namespace {
 
-sqlite3* OpenCompanyForUsers(const QString& server, const QString& companyId, const QString& userId)
+sqlite3* OpenCompanyForUsers(const QString& server, const QString& companyId, const QString& userId,
+                             const QString& password)
 {
-    if (userId.trimmed().isEmpty() || userId.trimmed().size() > 8)
+    // Characters, not UTF-16 units: a character beyond U+FFFF counts once.
+    const qsizetype length = userId.trimmed().toUcs4().size();
+    if (length == 0 || length > 8)
         Fail(QStringLiteral("A user id must have 1 to 8 characters."));
+    // The id is the key of the password's cipher.
+    CheckCipherHolds(QStringLiteral("user id"), userId.trimmed());
+    CheckCipherHolds(QStringLiteral("password"), password);
     const QString dbName = CompanyDatabaseName(server, companyId);
     if (dbName.isEmpty())
         Fail(QStringLiteral("The server '%1' has no company '%2'.").arg(ResolveServerName(server), companyId.trimmed()));
@@ -656,7 +701,7 @@ void AddUser(const QString& server, const QString& companyId, const QString& use
 {
     if (userName.trimmed().isEmpty())
         Fail(QStringLiteral("The user's name may not be empty."));
-    sqlite3* db = OpenCompanyForUsers(server, companyId, userId);
+    sqlite3* db = OpenCompanyForUsers(server, companyId, userId, password);
     try {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT 1 FROM CoUsers WHERE UserID = ?1", -1, &st, nullptr);
@@ -678,7 +723,7 @@ void AddUser(const QString& server, const QString& companyId, const QString& use
 void SetUserPassword(const QString& server, const QString& companyId, const QString& userId,
                      const QString& password)
 {
-    sqlite3* db = OpenCompanyForUsers(server, companyId, userId);
+    sqlite3* db = OpenCompanyForUsers(server, companyId, userId, password);
     try {
         // The key is the stored id, as the logon builds it from the id it finds.
         const QString id = userId.trimmed();
@@ -704,7 +749,8 @@ void PrepareConnection(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // SQL Server's default collation: without regard to case, trailing blanks ignored.
+    // SQL Server's default collation: without regard to case (in every alphabet),
+    // trailing blanks ignored.
     // It keeps the name NOCASE that the schema declares, so the sqlite3 shell, which
     // has only the built-in NOCASE, reads and writes the same files.
     if (sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase) != SQLITE_OK)

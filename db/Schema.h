@@ -13,7 +13,8 @@
 //   sqlite3 shell compares them without regard to case as SQL Server's default
 //   collation does. Our own connections (erpdb::PrepareConnection) replace NOCASE by
 //   the same comparison that also ignores trailing blanks, as SQL Server's "="
-//   does. Only in the shell does 'jdoe ' differ from 'jdoe'. Ids are stored as they
+//   does, and case in every alphabet, as its case-insensitive collations do. Only
+//   in the shell does 'jdoe ' differ from 'jdoe' (or 'JOSÉ' from 'josé'). Ids are stored as they
 //   were written, so the two comparisons order 'jdoe' and 'jdoe ' differently: an
 //   index on such a text would look damaged to the other side. Text columns are
 //   therefore indexed only where a key must be unique (then values that differ in

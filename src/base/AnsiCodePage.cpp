@@ -76,3 +76,16 @@ bool IsAnsiText(const QString& text)
             return false;
     return true;
 }
+
+QStringList CharactersOutsideAnsi(const QString& text)
+{
+    QStringList missing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString ch(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ch += text.at(++i);
+        if ((ch.size() > 1 || AnsiCodeOf(ch.at(0)) < 0) && !missing.contains(ch))
+            missing << ch;
+    }
+    return missing;
+}

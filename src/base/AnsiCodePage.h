@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // The character a byte stands for.
@@ -20,6 +21,9 @@ uint8_t AnsiCode(QChar ch);
 QString AnsiUpperCase(const QString& text);
 // True when every character of the text has a code in the table.
 bool IsAnsiText(const QString& text);
+// The characters of the text that have no code in the table, each once, in the
+// order of the text, each whole (a character beyond U+FFFF as one).
+QStringList CharactersOutsideAnsi(const QString& text);
 
 // One byte per character; a character outside the table fails with the overflow error (6).
 QByteArray AnsiBytesFromText(const QString& text);

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "base/AuUtilities.h"
 #include "core/CoQuillonSystemEngine.h"
+#include "core/DesktopOpen.h"
 #include "core/SecurityRights.h"
 #include "core/SessionValues.h"
 #include "platform/database/BrandleCursor.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -25,14 +25,12 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -61,7 +59,23 @@ bool OpenWithDesktop(const QString& path)
 {
     if (Opener())
         return Opener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return OpenWithDesktopProgram(path);
+}
+
+// Nothing opened the workbook: the user learns where it is and may open its
+// folder instead, and still has its path when that fails too.
+void TellWorkbookNotOpened(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    const int answer = MsgBox(QStringLiteral("The list was exported to the workbook\n") + shown +
+                                  QStringLiteral("\nbut no program to open it could be started.\n\n"
+                                                 "Open the folder that holds it?"),
+                              vbYesNo | vbExclamation, kAttention);
+    if (answer == vbYes && !OpenWithDesktop(folder))
+        MsgBox(QStringLiteral("The folder\n") + QDir::toNativeSeparators(folder) +
+                   QStringLiteral("\ncould not be opened either. The workbook is\n") + shown,
+               vbExclamation, kAttention);
 }
 
 SpreadsheetWorkbook::Kind KindOfDataType(const QString& dataType)
@@ -149,34 +163,42 @@ QString MakeExportFolder()
         chmod(QFile::encodeName(path).constData(), S_IRWXU);
         path = QFileInfo(path).absolutePath();
     }
+    // Earlier versions took a workbook's name as an empty file before writing it:
+    // one killed midway left it. No workbook is empty.
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files | QDir::NoSymLinks))
+        if (file.size() == 0)
+            QFile::remove(file.filePath());
     return folder;
 }
 
-// A new file in the export folder, created empty (for the user alone) so that
-// no other export takes its name; an existing file is never replaced.
-QString ReserveExportFile(const QString& name)
+// The names a new export may take in the export folder: the first, and the
+// n-th (up to 1000) when those before it are taken. Nothing is created under
+// them until the workbook is whole.
+struct ExportFileNames {
+    QString base;
+    QString first() const { return nth(1); }
+    QString nth(int n) const
+    {
+        if (n > 1000)
+            return QString();
+        return base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");
+    }
+};
+
+ExportFileNames ExportFileNamesFor(const QString& name)
 {
     const QString folder = MakeExportFolder();
-    const QString base = folder + QLatin1Char('/') + FileStem(name) + QLatin1Char(' ') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    for (int n = 1;; ++n) {
-        const QString path = base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".xlsx");
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        const int err = errno;
-        if (err != EEXIST || n >= 1000)
-            throw AppError(vberr::PathFileAccessError, QStringLiteral("The workbook '%1' cannot be created: %2")
-                                                           .arg(path, QString::fromLocal8Bit(std::strerror(err))));
-    }
+    return {folder + QLatin1Char('/') + FileStem(name) + QLatin1Char(' ') +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))};
 }
 
 // One export: the query and the workbook, run on a thread of its own.
 struct ExportJob {
     QString server, database, login, password;  // password in plain, wiped once used
-    QString sql, path, connectionText, title;
+    QString sql, connectionText, title;
+    ExportFileNames fileNames;
+    QString path;  // the workbook written, once it is whole
     int boldColumns = 0;
     QStringList fieldDataTypes;
 
@@ -214,7 +236,7 @@ struct ExportJob {
                 connection = conn.get();
             }
             std::unique_ptr<BrandleQueryCursor> cursor = conn->OpenReader(sql, token);
-            SpreadsheetWorkbook book(path);
+            SpreadsheetWorkbook book(fileNames.first());
             book.SetDocumentProperty(QStringLiteral("Connection"), connectionText);
             book.SetDocumentProperty(QStringLiteral("CommandText"), sql);
             book.SetTitle(title);
@@ -244,7 +266,7 @@ struct ExportJob {
             }
             cursor.reset();
             finishing.store(true);
-            book.Close();
+            path = book.CloseAsNew([this](int n) { return fileNames.nth(n); });
             textsCut = book.TextsCut();
             // A Cancel while the file was being finished still leaves no file.
             if (token->load())
@@ -403,7 +425,7 @@ void ExportToExcel(const QString& sql, const QString& title, const QStringList* 
         job.connectionText = keepConnection ? connection : kBlankConnection;
         job.boldColumns = columns ? static_cast<int>(columns->size()) : 0;
         job.fieldDataTypes = hints.fieldDataTypes;
-        job.path = ReserveExportFile(hints.name);
+        job.fileNames = ExportFileNamesFor(hints.name);
     } catch (const AppError& e) {
         job.password.fill(QChar(u'\0'));
         ShowFailure(e);
@@ -412,7 +434,8 @@ void ExportToExcel(const QString& sql, const QString& title, const QStringList* 
 
     RunWithProgress(job);
     if (job.cancelled || job.error) {
-        QFile::remove(job.path);
+        if (!job.path.isEmpty())
+            QFile::remove(job.path);
         if (job.error)
             ShowFailure(*job.error);
         SetScreenMousePointer(vbDefault);
@@ -421,9 +444,7 @@ void ExportToExcel(const QString& sql, const QString& title, const QStringList* 
 
     SetScreenMousePointer(vbDefault);
     if (!OpenWithDesktop(job.path))
-        MsgBox(QStringLiteral("The list was exported to the workbook\n") + QDir::toNativeSeparators(job.path) +
-                   QStringLiteral("\nbut no program to open it could be started."),
-               vbExclamation, kAttention);
+        TellWorkbookNotOpened(job.path);
     if (job.textsCut > 0)
         MsgBox(QStringLiteral("%1 of the exported cells held more than %2 characters, as many as a cell can hold: "
                               "their texts were cut to that length.")

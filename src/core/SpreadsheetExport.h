@@ -4,7 +4,8 @@
 // also when the company's Config\ExcelExportAuthMethod asks for integrated
 // security, which without Windows logins has no login of the user's own; the
 // connection text still says which was asked for), and writes the rows into a new .xlsx file in
-// the user's export folder, which the desktop's spreadsheet program then opens.
+// the user's export folder, which the desktop's spreadsheet program then opens
+// (where none does, the user is told the workbook's path and may open its folder).
 // Folder and workbook are for the user alone; the file handed over is the
 // finished, checked workbook, or nothing.
 // The workbook keeps its connection text and statement as document properties
@@ -45,8 +46,9 @@ void ExportToExcel(const QString& sql, const QString& title, const QStringList* 
 // "/Harbrook Inc/Pelmora/exports".
 QString SpreadsheetExportFolder();
 
-// Opens a finished workbook with the desktop's program for it; false when none
-// could be started. Tests install their own; nullptr restores the desktop's.
+// Opens a finished workbook, or when nothing opens it and the user asks, its
+// folder, with the desktop's program for it; false when none could be started.
+// Tests install their own; nullptr restores the desktop's.
 using SpreadsheetOpener = std::function<bool(const QString& path)>;
 void SetSpreadsheetOpener(SpreadsheetOpener opener);
 

@@ -9,13 +9,17 @@
 #include "listwindow/ExportTestSupport.h"
 #include "platform/spreadsheet/XlsxReadBack.h"
 
+#include "core/DesktopOpen.h"
 #include "core/SpreadsheetExport.h"
 #include "db/ClientOdbcConfig.h"
 #include "platform/database/OdbcServers.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -214,15 +218,82 @@ TEST_F(SpreadsheetExportTest, CancelStopsTheQueryAndLeavesNoFile)
     EXPECT_EQ(ScreenMousePointer(), static_cast<int>(vbDefault));
 }
 
-TEST_F(SpreadsheetExportTest, AWorkbookNoProgramOpensIsNamedToTheUser)
+// Nothing opens the workbook: the user is told where it was written and may
+// open its folder; when that fails too, the path is still told.
+TEST_F(SpreadsheetExportTest, AWorkbookNoProgramOpensIsNamedToTheUserWhoMayOpenItsFolder)
 {
-    openerAnswer = false;
-    ExportToExcel(QStringLiteral("SELECT CustomerID, Name FROM Customers ORDER BY 2"), QString(), nullptr);
-    ASSERT_EQ(opened.size(), 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].prompt.contains(opened.first())) << qPrintable(boxes[0].prompt);
-    EXPECT_EQ(boxes[0].title, kAttention);
-    EXPECT_TRUE(QFile::exists(opened.first()));
+    struct Case {
+        const char* what;
+        int answer;         // to "Open the folder that holds it?"
+        bool folderOpens;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"the user declines", vbNo, false, 1},
+        {"the folder opens", vbYes, true, 1},
+        {"the folder cannot be opened either", vbYes, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        boxes.clear();
+        answers = {c.answer};
+        SetSpreadsheetOpener([&](const QString& path) {
+            opened << path;
+            return QFileInfo(path).isDir() && c.folderOpens;
+        });
+        ExportToExcel(QStringLiteral("SELECT CustomerID, Name FROM Customers ORDER BY 2"), QString(), nullptr);
+        ASSERT_FALSE(opened.isEmpty());
+        const QString workbook = opened.first();
+        EXPECT_TRUE(QFile::exists(workbook));
+        ASSERT_EQ(boxes.size(), static_cast<size_t>(c.boxes)) << qPrintable(Prompts(boxes).join(" | "));
+        EXPECT_TRUE(boxes[0].prompt.contains(workbook)) << qPrintable(boxes[0].prompt);
+        EXPECT_TRUE(boxes[0].prompt.contains(QStringLiteral("Open the folder"))) << qPrintable(boxes[0].prompt);
+        EXPECT_EQ(boxes[0].buttons(), static_cast<int>(vbYesNo));
+        EXPECT_EQ(boxes[0].title, kAttention);
+        const QStringList expected = c.answer == vbYes ? QStringList{workbook, SpreadsheetExportFolder()}
+                                                       : QStringList{workbook};
+        EXPECT_EQ(opened, expected);
+        if (c.boxes == 2) {
+            EXPECT_TRUE(boxes[1].prompt.contains(workbook)) << qPrintable(boxes[1].prompt);
+            EXPECT_TRUE(boxes[1].prompt.contains(SpreadsheetExportFolder())) << qPrintable(boxes[1].prompt);
+            EXPECT_EQ(boxes[1].buttons(), static_cast<int>(vbOKOnly));
+        }
+    }
+}
+
+// The desktop's opener goes by xdg-open's answer, which on a desktop without a
+// program for the file's type is an exit code, not a program started.
+TEST_F(SpreadsheetExportTest, TheDesktopOpenerTakesXdgOpensAnswer)
+{
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opened"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    struct Case {
+        const char* what;
+        const char* script;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a program opens it", "echo \"$1\" >> '%1'; exit 0", true},
+        {"no program for the type", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+        {"the program cannot start", "exit 4", false},
+    };
+    const QString target = m_work.filePath(QStringLiteral("a workbook.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\n%1\n").arg(QString::fromLatin1(c.script).arg(log)).toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(OpenWithDesktopProgram(target), c.opens);
+    }
+    qputenv("PATH", oldPath);
+    QFile logged(log);
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logged.readAll(), QFile::encodeName(target) + '\n');
 }
 
 TEST_F(SpreadsheetExportTest, LongNamesAreCutToWholeCharactersAndTheFileOpenedIsTheFileWritten)
@@ -338,6 +409,44 @@ TEST_F(SpreadsheetExportTest, ADiskThatFillsUpShowsTheErrorBoxAndLeavesNoFile)
     ASSERT_EQ(opened.size(), 1) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
     EXPECT_EQ(RowCount(opened.first(), 1), 20001);
     EXPECT_EQ(MalformedParts(opened.first()), QStringList());
+}
+
+// An export killed (kill -9) while it writes leaves nothing under a workbook's
+// name; the next export removes the work it left and hands over its own workbook.
+TEST_F(SpreadsheetExportTest, AnExportKilledMidwayLeavesNoWorkbookAndTheNextExportRemovesItsWork)
+{
+    const auto hidden = [] {
+        return QDir(SpreadsheetExportFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QString sql = QStringLiteral("SELECT a.OrderLineID, b.OrderLineID, 'a text that fills the sheet' "
+                                       "FROM OrderLines a, OrderLines b ORDER BY 2 LIMIT 2000000");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ExportToExcel(sql, QString(), nullptr);
+        _exit(0);
+    }
+    // Killed once its sheet's rows are being written.
+    QElapsedTimer clock;
+    clock.start();
+    const auto rowsBegun = [&] {
+        for (const QString& folder : hidden())
+            if (!QDir(SpreadsheetExportFolder() + QLatin1Char('/') + folder).isEmpty(QDir::Files | QDir::Hidden))
+                return true;
+        return false;
+    };
+    while (!rowsBegun() && clock.elapsed() < 30000)
+        QThread::usleep(200);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Exports(), QStringList());
+    EXPECT_EQ(hidden().size(), 1);
+
+    ExportToExcel(QStringLiteral("SELECT CustomerID, Name FROM Customers ORDER BY 2"), QString(), nullptr);
+    ASSERT_EQ(opened.size(), 1) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+    EXPECT_EQ(Exports(), opened);
+    EXPECT_EQ(hidden(), QStringList());
 }
 
 // A site whose locale writes a decimal comma: the export thread writes every

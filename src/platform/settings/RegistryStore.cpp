@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QThread>
@@ -197,6 +198,40 @@ private:
     bool m_denied = false;
 };
 
+// The temporary file of a write killed before it replaced the store (QSaveFile
+// names it "registry.json." and six characters). Every write holds the lock:
+// under it, no such file is a write in progress. Called with the lock held.
+void removeUnfinishedWrites(const QString& dir)
+{
+    static const QRegularExpression temporary(QStringLiteral("^registry\\.json\\.[A-Za-z0-9]{6}$"));
+    const QDir folder(dir);
+    for (const QString& name : folder.entryList({QStringLiteral("registry.json.*")}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+}
+
+// The first use of a store in this process (the program's start) removes what
+// writes killed midway left, when the lock is free at once; else the next write does.
+void removeUnfinishedWritesOnce(const QString& dir)
+{
+    static QMutex mutex;
+    static QStringList done;
+    {
+        QMutexLocker lock(&mutex);
+        if (done.contains(dir))
+            return;
+        done << dir;
+    }
+    const int fd = ::open(QFile::encodeName(lockPath(dir)).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        removeUnfinishedWrites(dir);
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+}
+
 
 // ---------------------------------------------------------------- what the user is to be told
 struct DamagedNotice {
@@ -339,6 +374,7 @@ bool setAside(const QString& dir, const QString& reason)
 // (under the lock, after a second look: another program may have done it already).
 long readStore(const QString& dir, Store* out)
 {
+    removeUnfinishedWritesOnce(dir);
     QString reason;
     switch (readFile(dir, out, &reason)) {
     case ReadResult::Ok: return ERROR_SUCCESS;
@@ -367,6 +403,7 @@ long modifyStore(const QString& dir, F&& change)
                                                ? QStringLiteral("the folder %1 may not be written").arg(shown(dir))
                                                : QStringLiteral("%1 stayed locked by another program")
                                                      .arg(shown(lockPath(dir))));
+    removeUnfinishedWrites(dir);
     Store s;
     QString reason;
     switch (readFile(dir, &s, &reason)) {

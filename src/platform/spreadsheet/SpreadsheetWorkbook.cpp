@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,18 +102,8 @@ SpreadsheetWorkbook::SpreadsheetWorkbook(const QString& path) : m_path(path)
 {
     // The writer prints its numbers through the C library: a decimal point under any locale.
     const CNumericLocaleScope cNumbers;
-    // The temporary files go beside the workbook: the same disk, and a folder
-    // (mkdtemp: for the user alone) that goes with the work.
-    m_workFolderName = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.quillon-export-XXXXXX"));
-    if (!mkdtemp(m_workFolderName.data())) {
-        const int err = errno;
-        m_workFolderName.clear();
-        throw AppError(vberr::PathFileAccessError,
-                       QStringLiteral("The workbook '%1' cannot be created: %2")
-                           .arg(path, QString::fromLocal8Bit(std::strerror(err))),
-                       kSource);
-    }
-    m_workFolder = QFile::decodeName(m_workFolderName);
+    RemoveAbandonedWorkbookFolders(QFileInfo(path).absolutePath());
+    makeWorkFolder();
     m_workPath = m_workFolderName + "/workbook.xlsx";
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -134,6 +126,79 @@ SpreadsheetWorkbook::SpreadsheetWorkbook(const QString& path) : m_path(path)
     addSheet();
 }
 
+namespace {
+
+constexpr char kWorkFolderPrefix[] = ".quillon-export-";
+
+// Locks the folder at name for this process; false when another holds it.
+// A folder removed or replaced between its creation and the lock is not taken.
+int LockFolder(const QByteArray& name, bool wait)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    while (::flock(fd, (wait ? 0 : LOCK_NB) | LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    struct stat held {}, named {};
+    if (fstat(fd, &held) != 0 || lstat(name.constData(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+void RemoveAbandonedWorkbookFolders(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList found = dir.entryList({QLatin1String(kWorkFolderPrefix) + QLatin1Char('*')},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : found) {
+        // A writer at work holds its folder's lock; the kernel dropped a dead one's.
+        const int fd = LockFolder(QFile::encodeName(dir.filePath(name)), false);
+        if (fd < 0)
+            continue;
+        QDir(dir.filePath(name)).removeRecursively();
+        ::close(fd);
+    }
+}
+
+void SpreadsheetWorkbook::makeWorkFolder()
+{
+    // The temporary files go beside the workbook: the same disk, and a folder
+    // (mkdtemp: for the user alone) that goes with the work.
+    const QByteArray pattern =
+        QFile::encodeName(QFileInfo(m_path).absolutePath() + QLatin1Char('/') + QLatin1String(kWorkFolderPrefix) +
+                          QStringLiteral("XXXXXX"));
+    for (int attempt = 0; attempt < 10 && m_workLock < 0; ++attempt) {
+        m_workFolderName = pattern;
+        if (!mkdtemp(m_workFolderName.data())) {
+            const int err = errno;
+            m_workFolderName.clear();
+            throw AppError(vberr::PathFileAccessError,
+                           QStringLiteral("The workbook '%1' cannot be created: %2")
+                               .arg(m_path, QString::fromLocal8Bit(std::strerror(err))),
+                           kSource);
+        }
+        // Another workbook's clean-up may take the new folder for a dead one
+        // before it is locked: then it is gone, and a new one is made.
+        m_workLock = LockFolder(m_workFolderName, true);
+    }
+    if (m_workLock < 0) {
+        m_workFolderName.clear();
+        throw AppError(vberr::PathFileAccessError,
+                       QStringLiteral("The workbook '%1' cannot be created: its work folder cannot be locked").arg(m_path),
+                       kSource);
+    }
+    m_workFolder = QFile::decodeName(m_workFolderName);
+}
+
 SpreadsheetWorkbook::~SpreadsheetWorkbook()
 {
     Discard();
@@ -147,6 +212,10 @@ void SpreadsheetWorkbook::removeWorkFolder()
     closeWorkFiles();
     QDir(m_workFolder).removeRecursively();
     m_workFolder.clear();
+    if (m_workLock >= 0) {
+        ::close(m_workLock);
+        m_workLock = -1;
+    }
 }
 
 void SpreadsheetWorkbook::closeWorkFiles() const
@@ -388,6 +457,41 @@ void SpreadsheetWorkbook::fitColumns()
 
 void SpreadsheetWorkbook::Close()
 {
+    finish([this] {
+        if (rename(m_workPath.constData(), QFile::encodeName(m_path).constData()) != 0)
+            failWrite(LXW_ERROR_CREATING_XLSX_FILE, errno);
+    });
+}
+
+QString SpreadsheetWorkbook::CloseAsNew(const std::function<QString(int n)>& otherName)
+{
+    QString placed;
+    finish([&] {
+        QString target = m_path;
+        for (int n = 2; !target.isEmpty(); target = otherName(n++)) {
+            const QByteArray name = QFile::encodeName(target);
+            // The whole workbook appears under its name at once, or not at all.
+            int rc = renameat2(AT_FDCWD, m_workPath.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE);
+            if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                // A file system without that rename: a second link is as whole.
+                rc = link(m_workPath.constData(), name.constData());
+                if (rc == 0)
+                    unlink(m_workPath.constData());
+            }
+            if (rc == 0) {
+                placed = target;
+                return;
+            }
+            if (errno != EEXIST)
+                failWrite(LXW_ERROR_CREATING_XLSX_FILE, errno);
+        }
+        failWrite(LXW_ERROR_CREATING_XLSX_FILE, EEXIST);
+    });
+    return placed;
+}
+
+void SpreadsheetWorkbook::finish(const std::function<void()>& place)
+{
     const CNumericLocaleScope cNumbers;
     if (!m_book)
         return;
@@ -406,9 +510,9 @@ void SpreadsheetWorkbook::Close()
         if (const QString damage = CheckWorkbookArchive(work); !damage.isEmpty())
             throw AppError(vberr::PathFileAccessError,
                            QStringLiteral("The workbook '%1' could not be written: %2.").arg(m_path, damage), kSource);
-        if (chmod(m_workPath.constData(), S_IRUSR | S_IWUSR) != 0 ||
-            rename(m_workPath.constData(), QFile::encodeName(m_path).constData()) != 0)
+        if (chmod(m_workPath.constData(), S_IRUSR | S_IWUSR) != 0)
             failWrite(LXW_ERROR_CREATING_XLSX_FILE, errno);
+        place();
     } catch (...) {
         Discard();
         removeWorkFolder();
@@ -432,6 +536,7 @@ void SpreadsheetWorkbook::Discard()
     m_book = nullptr;
     m_sheet = nullptr;
     m_sheets.clear();
+    removeWorkFolder();
 }
 
 namespace {

@@ -19,11 +19,16 @@
 // until Close succeeds; Discard drops the work. A failure is an AppError whose
 // description says what went wrong (the file cannot be created, the disk is
 // full, ...), and leaves nothing behind.
+//
+// The work folder is locked (flock) while its workbook is written, so that the
+// kernel lets go of it when the writer dies: a new workbook first removes the
+// folders beside it whose writer is gone (killed midway), never one in use.
 
 #include "base/Variant.h"
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct lxw_workbook;
@@ -65,6 +70,10 @@ public:
 
     // Writes the file; the workbook is finished afterwards.
     void Close();
+    // Writes the file under path, or when a file has that name already, under
+    // otherName(2), otherName(3), ... until one is free (an empty name gives
+    // up); an existing file is never replaced. The path it was written to.
+    QString CloseAsNew(const std::function<QString(int n)>& otherName);
     // Drops the workbook without writing anything.
     void Discard();
 
@@ -79,13 +88,17 @@ private:
     void check(int lxwError) const;
     // Fails when a write to one of the sheets' temporary files failed.
     void checkStreams(bool flush);
+    void makeWorkFolder();
     void removeWorkFolder();
     void closeWorkFiles() const;
+    // Finishes the archive in the work folder and checks it; place puts it under its name.
+    void finish(const std::function<void()>& place);
 
     QString m_path;
     QString m_workFolder;  // the temporary files and the workbook in the making
     QByteArray m_workPath;
     QByteArray m_workFolderName;
+    int m_workLock = -1;  // the work folder, locked while this workbook uses it
     std::vector<lxw_worksheet*> m_sheets;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
@@ -110,3 +123,6 @@ private:
 QString SpreadsheetCellText(const QString& text);
 // A text for a document property: characters XML cannot hold become U+FFFD.
 QString SpreadsheetPropertyText(const QString& text);
+// Removes the work folders in folder that a workbook writer left when it was
+// killed midway; a folder whose writer is still at work is left alone.
+void RemoveAbandonedWorkbookFolders(const QString& folder);

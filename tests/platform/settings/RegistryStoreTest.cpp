@@ -1,12 +1,19 @@
 #include "platform/settings/RegistryStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <functional>
+#include <sys/file.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -344,6 +351,102 @@ TEST_F(RegistryStoreTest, ProcessesWritingAtOnceLoseNothing)
         }
     RegCloseKey(h);
     EXPECT_TRUE(filesInDir().filter("damaged").isEmpty());
+}
+
+// Runs f in a child process and returns its exit code.
+int InChild(const std::function<int()>& f)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(f());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Settings writes killed (kill -9) at any moment leave the store whole. What
+// such a write may leave beside it (its temporary file, named where the file
+// system has no unnamed ones) goes at the next start, but never the file of a
+// write another process is still making.
+TEST_F(RegistryStoreTest, AWriteKilledMidwayLeavesTheStoreWholeAndTheNextStartRemovesWhatItLeft)
+{
+    const QRegularExpression unfinished(QStringLiteral("^registry\\.json\\.[A-Za-z0-9]{6}$"));
+    const auto leftovers = [&] { return filesInDir().filter(unfinished); };
+    const QString big(1 << 20, QLatin1Char('x'));
+    for (int round = 0; round < 12; ++round) {
+        const pid_t writer = fork();
+        ASSERT_GE(pid_t(writer), 0);
+        if (writer == 0) {
+            HKEY h = 0;
+            if (RegCreateKey(HKEY_CURRENT_USER, kPelmora + "\\Connection", &h) != ERROR_SUCCESS ||
+                RegSetValueEx(h, "UserID", REG_SZ, QString("anna"), 4) != ERROR_SUCCESS)
+                _exit(1);
+            for (int i = 0;; ++i)
+                RegSetValueEx(h, "Big", REG_SZ, big + QString::number(i), static_cast<uint32_t>(big.size()) + 2);
+        }
+        QThread::msleep(20 + 13 * round);
+        kill(writer, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        QJsonParseError err{};
+        QJsonDocument::fromJson(fileBytes(), &err);
+        EXPECT_EQ(err.error, QJsonParseError::NoError) << round;
+    }
+    // A write killed between its temporary file and the rename left this one.
+    {
+        QFile left(m_dir.filePath(QStringLiteral("registry.json.QwErTy")));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("{\"version\": 1, \"keys\": [");
+    }
+    const int left = static_cast<int>(leftovers().size());
+    ASSERT_GE(left, 1);
+    int status = 0;
+
+    // A write another process is making as the program starts: its lock held, its file begun.
+    const QString inProgress = m_dir.filePath(QStringLiteral("registry.json.AbC123"));
+    int toHolder[2], fromHolder[2];
+    ASSERT_EQ(pipe(toHolder), 0);
+    ASSERT_EQ(pipe(fromHolder), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(m_dir.filePath("registry.lock")).constData(), O_RDWR);
+        QFile begun(inProgress);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && begun.open(QIODevice::WriteOnly) ? '1' : '0';
+        (void)!write(fromHolder[1], &ok, 1);
+        char done = 0;
+        (void)!read(toHolder[0], &done, 1);  // until the parent says
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(fromHolder[0], &ok, 1), 1);
+    ASSERT_EQ(ok, '1');
+
+    // The next start (a process that reads its settings) while that write is on:
+    // everything is left as it is.
+    auto start = [&] {
+        return InChild([&] {
+            HKEY h = 0;
+            QString text;
+            uint32_t room = 10;
+            if (RegOpenKey(HKEY_CURRENT_USER, kPelmora + "\\Connection", &h) != ERROR_SUCCESS ||
+                RegQueryValueEx(h, "UserID", nullptr, &text, &room) != ERROR_SUCCESS || text != QString("anna") + QChar(0))
+                return 1;
+            return 0;
+        });
+    };
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(leftovers().size(), left + 1);
+    (void)!write(toHolder[1], "x", 1);
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+
+    // The write ended without finishing (its process is gone): the next start
+    // removes both files, and the store is as the last whole write left it.
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(filesInDir(), QStringList({"registry.json", "registry.lock"}));
+    for (int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]})
+        ::close(fd);
 }
 
 }  // namespace

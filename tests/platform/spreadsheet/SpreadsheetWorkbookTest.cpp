@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -387,6 +389,137 @@ TEST_F(SpreadsheetWorkbookTest, ADiskThatFillsUpFailsTheWorkbookAndLeavesNothing
             EXPECT_EQ(Entries(), QStringList()) << c.limit << " " << qPrintable(folder);
         }
     }
+}
+
+// A writer killed (kill -9) among its rows or while it finishes the archive
+// leaves no file under the workbook's name, only its work folder; the next
+// workbook removes that folder, but not the folder of a writer still at work
+// in another process, nor the workbook it is finishing.
+TEST_F(SpreadsheetWorkbookTest, AWriterKilledMidwayLeavesNoWorkbookAndTheNextRemovesOnlyWorkWhoseWriterIsGone)
+{
+    const QString path = PathOf(QStringLiteral("book.xlsx"));
+    const auto workFolders = [&] { return Entries().filter(QRegularExpression(QStringLiteral("^\\.quillon-export-"))); };
+    // A child writing a workbook: tells the parent (one byte) when it has written
+    // rows rows and is about to finish, then finishes it, or waits.
+    struct Child {
+        pid_t pid = -1;
+        int pipe = -1;
+    };
+    auto startWriter = [&](const QString& target, int rows, bool finish) {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(120);  // never outlives the test, whatever it asserts
+            SpreadsheetWorkbook book(target);
+            book.SetHeader({QStringLiteral("Text"), QStringLiteral("N")}, 1);
+            for (int i = 0; i < rows; ++i)
+                book.AppendRow({Variant(QStringLiteral("row %1 of a sheet that takes a while to pack").arg(i)),
+                                Variant(int32_t(i))});
+            (void)!write(fds[1], "r", 1);
+            if (finish)
+                book.Close();
+            pause();
+            _exit(0);
+        }
+        ::close(fds[1]);
+        return Child{pid, fds[0]};
+    };
+    auto waitByte = [](const Child& c) {
+        char b = 0;
+        return read(c.pipe, &b, 1) == 1;
+    };
+    auto kill9 = [](const Child& c) {
+        kill(c.pid, SIGKILL);
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        ::close(c.pipe);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+
+    // Killed among its rows: its work folder is left, no workbook.
+    Child rowsKilled = startWriter(path, 2000, false);
+    ASSERT_TRUE(waitByte(rowsKilled));
+    ASSERT_TRUE(kill9(rowsKilled));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(workFolders().size(), 1);
+    // Killed while the archive is written (its file in the work folder begun);
+    // as it began, this writer took the first one's folder away.
+    Child packKilled = startWriter(path, 300000, true);
+    ASSERT_TRUE(waitByte(packKilled));
+    QElapsedTimer clock;
+    clock.start();
+    const auto archiveBegun = [&] {
+        for (const QString& folder : workFolders())
+            if (QFile::exists(m_dir.filePath(folder) + QStringLiteral("/workbook.xlsx")))
+                return true;
+        return false;
+    };
+    while (!archiveBegun() && clock.elapsed() < 30000)
+        QThread::usleep(100);
+    ASSERT_TRUE(kill9(packKilled));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(workFolders().size(), 1) << qPrintable(Entries().join(' '));
+    const QString packFolder = workFolders().value(0);
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(packFolder) + QStringLiteral("/workbook.xlsx")));
+
+    // A writer at work in another process while the next workbook is written.
+    // (Its own start took the killed writer's folder away.)
+    Child alive = startWriter(PathOf(QStringLiteral("alive.xlsx")), 10, false);
+    ASSERT_TRUE(waitByte(alive));
+    ASSERT_EQ(workFolders().size(), 1);
+    EXPECT_NE(workFolders().value(0), packFolder);
+    {
+        SpreadsheetWorkbook next(path);
+        next.SetHeader({QStringLiteral("a")}, 1);
+        next.AppendRow({Variant(int32_t(1))});
+        next.Close();
+    }
+    EXPECT_EQ(RowCount(path, 1), 2);
+    EXPECT_EQ(workFolders().size(), 1) << qPrintable(Entries().join(' '));
+    EXPECT_EQ(Entries().size(), 2);
+
+    // Once that writer is gone too, the next workbook takes its folder away.
+    ASSERT_TRUE(kill9(alive));
+    {
+        SpreadsheetWorkbook next(PathOf(QStringLiteral("next.xlsx")));
+        next.SetHeader({QStringLiteral("a")}, 1);
+        next.Close();
+    }
+    EXPECT_EQ(Entries(), QStringList({QStringLiteral("book.xlsx"), QStringLiteral("next.xlsx")}));
+}
+
+// A workbook that must not replace a file goes under the next free name, and
+// none of the files already there changes.
+TEST_F(SpreadsheetWorkbookTest, CloseAsNewNeverReplacesAFile)
+{
+    const QString path = PathOf(QStringLiteral("book.xlsx"));
+    const auto nth = [this](int n) { return n <= 3 ? PathOf(QStringLiteral("book (%1).xlsx").arg(n)) : QString(); };
+    for (const QString& taken : {path, nth(2)}) {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone else's");
+    }
+    auto write = [&] {
+        SpreadsheetWorkbook book(path);
+        book.SetHeader({QStringLiteral("a")}, 1);
+        return book.CloseAsNew(nth);
+    };
+    EXPECT_EQ(write(), nth(3));
+    EXPECT_EQ(RowCount(nth(3), 1), 1);
+    // Every name taken: a failure that names the file, and nothing left.
+    try {
+        write();
+        FAIL() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.description().contains(path)) << qPrintable(e.description());
+    }
+    for (const QString& taken : {path, nth(2)}) {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("someone else's"));
+    }
+    EXPECT_EQ(Entries().size(), 3);
 }
 
 }  // namespace
