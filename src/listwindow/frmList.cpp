@@ -133,6 +133,10 @@ void frmList::CreateControls()
     m_cmdClear = new QPushButton(QStringLiteral("C&lear"), m_fraFilterButtons);
     m_cmdClear->setObjectName(QStringLiteral("cmdClear"));
     m_cmdClear->setToolTip(QStringLiteral("Clear all search rows"));
+    // Enter presses the focused button, as Space does, and the focused button is
+    // drawn as the one Enter presses: the focus shows however it came there.
+    m_cmdGo->setAutoDefault(true);
+    m_cmdClear->setAutoDefault(true);
     m_mbSearches = new FILTERLib::MenuButton(m_fraFilterButtons);
     m_mbSearches->setObjectName(QStringLiteral("mbSearches"));
     m_mbSearches->setText(QStringLiteral("&Searches"));

@@ -33,6 +33,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStatusBar;
 class QToolBar;
@@ -69,6 +70,9 @@ public:
     QToolBar* tbMain() const { return m_tbMain; }
     // A toolbar button by key ("NEW", "OPEN", ..., "SEP1"); nullptr for an unknown key.
     QAction* Button(const QString& key) const;
+    // The menu of the toolbar's commands ("&Actions"), and its item for a button's key.
+    QMenu* CommandsMenu() const override;
+    QAction* CommandsMenuItem(const QString& key) const;
     eListView* ListView() const { return m_eListView; }
     FILTERLib::Filter* pmFilter() const { return m_pmFilter; }
     FILTERLib::MenuButton* mbSearches() const { return m_mbSearches; }
@@ -219,6 +223,7 @@ private:
 
     // frmListLayout.cpp
     void CreateToolbar();
+    void CreateCommandsMenu();
     void Form_Resize();
     void ApplyPaneHeights(int32_t top, int32_t bottom);
     void PlaceChildren();
@@ -384,6 +389,7 @@ private:
     bool m_inBottomLayout = false;
 
     QToolBar* m_tbMain = nullptr;
+    QMenu* m_mnuCommands = nullptr;
     QWidget* m_picTop = nullptr;
     QFrame* m_fraFilterButtons = nullptr;
     QLabel* m_lblSearchName = nullptr;

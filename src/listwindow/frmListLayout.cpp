@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -143,19 +144,23 @@ struct ToolbarButton {
     const char* caption;
     const char* key;
     const char* tooltip;
+    // The same command in the window's menu: its caption with a mnemonic, and
+    // the key that runs it already (shown beside it), if any.
+    const char* menuCaption;
+    const char* keyText;
 };
 // A caption of nullptr makes a separator.
 const ToolbarButton kToolbarButtons[] = {
-    {"New", "NEW", "Create new view"},
-    {"Open", "OPEN", "Open selected view"},
-    {"Delete", "DELETE", "Delete view"},
-    {nullptr, "SEP1", nullptr},
-    {"Customize", "CUSTOMIZE", "Customize view"},
-    {"Add", "ADD", "Add view to My Views"},
-    {"Export", "EXPORT", "Export view to Excel"},
-    {nullptr, "SEP2", nullptr},
-    {"Refresh", "REFRESH", "Refresh view"},
-    {"Close", "CLOSE", "Close view"},
+    {"New", "NEW", "Create new view", "&New", "Ins"},
+    {"Open", "OPEN", "Open selected view", "&Open", "Enter"},
+    {"Delete", "DELETE", "Delete view", "&Delete", "Del"},
+    {nullptr, "SEP1", nullptr, nullptr, nullptr},
+    {"Customize", "CUSTOMIZE", "Customize view", "C&ustomize", nullptr},
+    {"Add", "ADD", "Add view to My Views", "&Add", nullptr},
+    {"Export", "EXPORT", "Export view to Excel", "&Export", nullptr},
+    {nullptr, "SEP2", nullptr, nullptr, nullptr},
+    {"Refresh", "REFRESH", "Refresh view", "&Refresh", "F5"},
+    {"Close", "CLOSE", "Close view", "&Close", "Ctrl+F4"},
 };
 
 int Px(int32_t twips, bool vertical)
@@ -188,6 +193,47 @@ void frmList::CreateToolbar()
         const QString key = button->data().toString();
         RunHandler("tbMain_ButtonClick", [this, key] { tbMain_ButtonClick(key); });
     });
+    CreateCommandsMenu();
+}
+
+void frmList::CreateCommandsMenu()
+{
+    // The toolbar's buttons are not reached with Tab: the same commands stand in a
+    // menu, which the main window shows in its menu bar while this window is active.
+    // Each item runs its button and is shown and enabled as the button is.
+    m_mnuCommands = new QMenu(QStringLiteral("&Actions"), this);
+    m_mnuCommands->setObjectName(QStringLiteral("mnuActions"));
+    m_mnuCommands->menuAction()->setObjectName(QStringLiteral("mnuActions"));
+    for (const ToolbarButton& b : kToolbarButtons) {
+        QAction* button = Button(QString::fromLatin1(b.key));
+        QAction* item = nullptr;
+        if (b.caption) {
+            QString text = QString::fromLatin1(b.menuCaption);
+            if (b.keyText)
+                text += QLatin1Char('\t') + QString::fromLatin1(b.keyText);
+            item = m_mnuCommands->addAction(text);
+            connect(item, &QAction::triggered, button, &QAction::trigger);
+        } else {
+            item = m_mnuCommands->addSeparator();
+        }
+        item->setObjectName(QStringLiteral("mnu") + QString::fromLatin1(b.key));
+        const auto follow = [button, item] {
+            item->setVisible(button->isVisible());
+            item->setEnabled(button->isEnabled());
+        };
+        follow();
+        connect(button, &QAction::changed, item, follow);
+    }
+}
+
+QMenu* frmList::CommandsMenu() const { return m_mnuCommands; }
+
+QAction* frmList::CommandsMenuItem(const QString& key) const
+{
+    for (QAction* a : m_mnuCommands->actions())
+        if (a->objectName() == QStringLiteral("mnu") + key)
+            return a;
+    return nullptr;
 }
 
 QAction* frmList::Button(const QString& key) const
@@ -606,14 +652,25 @@ bool frmList::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
+namespace {
+constexpr int kKeyF4 = vbkey::F1 + 3;
+}  // namespace
+
 bool frmList::Form_KeyDown(int keyCode, int shift, bool onList)
 {
+    // Esc is the focused control's (it closes a drop-down or cancels an edit): one
+    // press too many must not close the window and lose an unsaved search. Ctrl+F4
+    // and Close close it.
     switch (keyCode) {
-    case vbkey::Escape:
-        Unload(this);
-        return true;
     case vbkey::F5:
         RefreshList(-1);
+        return true;
+    case kKeyF4:
+        // Ctrl+F4 closes the window, as in any MDI program (and as Close does).
+        if (shift != vbkey::CtrlMask)
+            break;
+        Hide(this);
+        Unload(this);
         return true;
     default:
         break;

@@ -38,7 +38,10 @@ void CTabExcluded::Init(QTabWidget* tabs)
 void CTabExcluded::KeyDown(int& keyCode, int shift)
 {
     Traced("CTabExcluded", "KeyDown", [&] {
-        if (keyCode == vbkey::Tab && (shift == 2 || shift == 3))
+        if (keyCode != vbkey::Tab)
+            return;
+        m_tabDownShift = shift;
+        if (shift == 2 || shift == 3)
             keyCode = 0;
     });
 }
@@ -51,7 +54,12 @@ bool CTabExcluded::available(int tab) const
 void CTabExcluded::KeyUp(QWidget* activeControl, int& keyCode, int shift)
 {
     // Failures are skipped here: a key must never end in an error box.
-    if (!m_tabs || keyCode != vbkey::Tab || (shift != 2 && shift != 3))
+    if (keyCode != vbkey::Tab)
+        return;
+    if (m_tabDownShift >= 0)
+        shift = m_tabDownShift;
+    m_tabDownShift = -1;
+    if (!m_tabs || (shift != 2 && shift != 3))
         return;
     if (activeControl && (activeControl == m_tabs || activeControl == m_tabs->tabBar()))
         return;

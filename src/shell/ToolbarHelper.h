@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class QMenu;
 class QToolBar;
 class QWidget;
 
@@ -22,6 +23,9 @@ class ToolbarOwner {
 public:
     virtual ~ToolbarOwner() = default;
     virtual void Resize() = 0;
+    // The menu with the toolbar's commands, for the keyboard; the main window
+    // shows a child window's in its menu bar while that child is active.
+    virtual QMenu* CommandsMenu() const { return nullptr; }
 };
 
 class ToolbarHelper : public QObject {

@@ -136,6 +136,7 @@ frmMDIFrame::frmMDIFrame() : Form(kMainWindowFormName)
         });
     m_mdiArea->viewport()->installEventFilter(this);
     m_frame->setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MergeChildMenu(); });
 
     for (const char* key : kToolbarImageKeys)
         m_imgListToolbar.Add(QString::fromLatin1(key), LoadResPicture(QString::fromLatin1(key)));
@@ -354,10 +355,30 @@ void frmMDIFrame::ShowChild(Form* form)
         m_mdiArea->setActiveSubWindow(frame);
 }
 
+void frmMDIFrame::MergeChildMenu()
+{
+    // As in any MDI program, the active child's own menu stands in the menu bar,
+    // before Tools; without an active child there is none.
+    QMenu* wanted = nullptr;
+    if (QMdiSubWindow* frame = m_mdiArea->currentSubWindow(); frame && !frame->isHidden()) {
+        auto* form = qobject_cast<Form*>(frame->widget());
+        if (auto* owner = dynamic_cast<ToolbarOwner*>(form); owner && IsFormLoaded(form))
+            wanted = owner->CommandsMenu();
+    }
+    if (m_mergedMenu == wanted)
+        return;
+    if (m_mergedMenu)
+        MenuBar()->removeAction(m_mergedMenu->menuAction());
+    m_mergedMenu = wanted;
+    if (wanted)
+        MenuBar()->insertAction(MenuItem(QStringLiteral("mnuTools")), wanted->menuAction());
+}
+
 void frmMDIFrame::CloseChildFrame(QMdiSubWindow* frame)
 {
     const bool wasActive = m_mdiArea->activeSubWindow() == frame || !m_mdiArea->activeSubWindow();
     frame->hide();
+    MergeChildMenu();
     if (!wasActive)
         return;
     // As in any MDI program, the window used before the closed one becomes active,

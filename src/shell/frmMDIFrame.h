@@ -95,6 +95,8 @@ private:
     frmMDIFrame();
     // Hides the frame of an unloaded child and activates the child used before it.
     void CloseChildFrame(QMdiSubWindow* frame);
+    // Shows the active child's menu of commands in the menu bar, in place of the last.
+    void MergeChildMenu();
     void BuildMenus();
     void BuildToolbar();
     void BuildStatusBar();
@@ -120,6 +122,7 @@ private:
     std::vector<QLabel*> m_panels;
     QMdiArea* m_mdiArea = nullptr;
     QMenu* m_mnuWindows = nullptr;
+    QPointer<QMenu> m_mergedMenu;
     std::vector<QAction*> m_windowListItems;
     ImageList m_imgListToolbar{QStringLiteral("imgListToolbar"), this};
     ImageList m_CHSortIcons{QStringLiteral("CHSortIcons"), this};

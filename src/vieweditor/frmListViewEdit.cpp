@@ -15,7 +15,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -146,8 +148,21 @@ void frmListViewEdit::CreateControls()
 
     m_SSTab1 = new QTabWidget(this);
     m_SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    for (int tab = 0; tab < kTabs; ++tab)
+    for (int tab = 0; tab < kTabs; ++tab) {
         m_SSTab1->addTab(CreateTabFrame(tab), QString::fromLatin1(kTabTexts[static_cast<size_t>(tab)].caption));
+        // Tab goes as the eye does: the selected list, its buttons, the other list
+        // (set once the tab is in the dialog, whose order it then keeps).
+        const size_t t = static_cast<size_t>(tab);
+        QWidget* previous = m_lvwList[t]->Tree();
+        for (QWidget* next : {static_cast<QWidget*>(m_cmdQuickAddList[t]), static_cast<QWidget*>(m_cmdRemoveList[t]),
+                              static_cast<QWidget*>(m_cmdMoveListUp[t]), static_cast<QWidget*>(m_cmdMoveListDown[t]),
+                              static_cast<QWidget*>(m_lvwPickList[t]->Tree())}) {
+            if (!next)
+                continue;
+            setTabOrder(previous, next);
+            previous = next;
+        }
+    }
     auto* sqlFrame = new QWidget;
     sqlFrame->setObjectName(QStringLiteral("TabFrame4"));
     auto* sqlLayout = new QVBoxLayout(sqlFrame);
@@ -318,6 +333,17 @@ void frmListViewEdit::ConnectEvents()
         });
         connect(pick, &ReportListView::ItemClick, this,
                 [this, tab](ListItem*) { Handle("lvwPickList_ItemClick", [&] { UpdateAddRemoveButtons(tab); }); });
+        // A row chosen with the keyboard enables the buttons as a click does, so
+        // that Tab reaches them.
+        // (The list takes the selection into its rows first: it connected before.)
+        connect(list->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, tab] {
+            Handle("lvwList_ItemClick", [&] {
+                UpdateMoveButtons(tab);
+                UpdateAddRemoveButtons(tab);
+            });
+        });
+        connect(pick->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, tab] { Handle("lvwPickList_ItemClick", [&] { UpdateAddRemoveButtons(tab); }); });
         connect(list, &ReportListView::MouseUp, this, [this, tab](int button, int shift, int x, int y) {
             Handle("lvwList_MouseUp", [&] { lvwList_MouseUp(tab, button, shift, x, y); });
         });

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
 #include <map>
@@ -81,6 +82,8 @@ protected:
                     captions.insert(Shown(v->model()->headerData(i, Qt::Horizontal).toString()));
             if (!w->accessibleName().isEmpty())
                 captions.insert(Shown(w->accessibleName()));
+            if (auto* m = qobject_cast<QMenu*>(w))
+                captions.insert(Shown(m->title()));
             for (QAction* a : w->actions()) {
                 captions.insert(Shown(a->text()));
                 if (a->menu())
@@ -238,6 +241,31 @@ TEST_F(HelpPagesTest, TheKeysThePagesNameDoWhatTheySay)
         logon.show();
     };
 
+    // Tab and Shift+Tab leave the list with the row still selected.
+    auto tabAway = [&](const QString& key) {
+        const int32_t selected = all->ListView()->SelectedID();
+        grid->setFocus();
+        press(grid, key);
+        return all->focusWidget() != grid && all->ListView()->SelectedID() == selected;
+    };
+    // The view editor's tab after the key, from its first tab.
+    auto editorTab = [&](const QString& key) {
+        frmListViewEdit editor;
+        KeepAfterUnload(&editor);
+        int shown = -1;
+        QTimer::singleShot(0, &editor, [&] {
+            editor.activateWindow();
+            QApplication::setActiveWindow(&editor);
+            editor.lvwList(0)->setFocus();
+            press(QApplication::focusWidget() ? QApplication::focusWidget() : &editor, key);
+            shown = editor.SSTab1()->currentIndex();
+            Hide(&editor);
+        });
+        editor.Edit(ViewId(QStringLiteral("ORDERS_1")));
+        Unload(&editor);
+        return shown;
+    };
+
     const std::map<QString, std::function<bool()>> checks = {
         {"F1", [&] { return main->MenuItem(QStringLiteral("Help"))->shortcut() == QKeySequence(Qt::Key_F1); }},
         {"F5", [&] { return Loads(all, [&] { press(all->pmFilter(), QStringLiteral("F5")); }); }},
@@ -271,13 +299,37 @@ TEST_F(HelpPagesTest, TheKeysThePagesNameDoWhatTheySay)
          }},
         {"Esc",
          [&] {
+             // The logon window cancels; a list window stays.
              showLogon();
              press(logon.txtUserName, QStringLiteral("Esc"));
              const bool cancelled = !logon.IsLoaded();
              frmList* other = OpenView(QStringLiteral("ORDERS_1"), QString(), false);
              press(other->pmFilter(), QStringLiteral("Esc"));
-             return cancelled && !IsFormLoaded(other);
+             const bool stays = IsFormLoaded(other);
+             Unload(other);
+             return cancelled && stays;
          }},
+        {"Ctrl+F4",
+         [&] {
+             frmList* other = OpenView(QStringLiteral("ORDERS_1"), QString(), false);
+             press(other->pmFilter(), QStringLiteral("Ctrl+F4"));
+             return !IsFormLoaded(other);
+         }},
+        {"Shift+F10",
+         [&] {
+             int menus = 0;
+             SetPopUpMenuAnswerer([&](const PopUpMenuRequest&) -> QAction* {
+                 ++menus;
+                 return nullptr;
+             });
+             press(grid, QStringLiteral("Shift+F10"));
+             SetPopUpMenuAnswerer(nullptr);
+             return menus == 1;
+         }},
+        {"Tab", [&] { return tabAway(QStringLiteral("Tab")); }},
+        {"Shift+Tab", [&] { return tabAway(QStringLiteral("Shift+Tab")); }},
+        {"Ctrl+Tab", [&] { return editorTab(QStringLiteral("Ctrl+Tab")) == 1; }},
+        {"Ctrl+Shift+Tab", [&] { return editorTab(QStringLiteral("Ctrl+Shift+Tab")) == 3; }},
         {"Alt+Down",
          [&] {
              showLogon();

@@ -291,11 +291,11 @@ TEST_F(ListWindowLayoutTest, KeysReachTheWindowBeforeItsControls)
     EXPECT_EQ(ListWindows().size(), 2u);
     EXPECT_TRUE(boxes.empty());
 
-    // Esc closes any list window, from wherever the focus is.
+    // Esc is the focused control's: no list window closes on it.
     Key(openedGrid, Qt::Key_Escape);
-    EXPECT_FALSE(IsFormLoaded(opened));
+    EXPECT_TRUE(IsFormLoaded(opened));
     Key(all->pmFilter(), Qt::Key_Escape);
-    EXPECT_FALSE(IsFormLoaded(all));
+    EXPECT_TRUE(IsFormLoaded(all));
 }
 
 TEST_F(ListWindowLayoutTest, EnterInAFilterValueAndTheGoKeyRunTheSearchAtOnce)

@@ -60,9 +60,10 @@ protected:
                 lists.push_back(w);
         return lists;
     }
-    static void Esc(QWidget* target)
+    // Ctrl+F4, the key that closes a list window.
+    static void CtrlF4(QWidget* target)
     {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
         QApplication::sendEvent(target, &press);
     }
     // What must show whole inside a list window at its present size.
@@ -135,7 +136,7 @@ TEST_F(ListWindowMdiTest, WindowsOpenAtAUsableSizeAndAfterACloseTheWindowBeforeI
     EXPECT_LE(thirdFrame->geometry().right(), client.width() - 1);
     EXPECT_GE(thirdFrame->geometry().right(), client.width() - 2);
     ExpectWholeInside(third, "a third window, cascaded");
-    Esc(third);
+    CtrlF4(third);
     ASSERT_EQ(Children(main).size(), 2u);
     ASSERT_EQ(area->activeSubWindow(), ordersFrame);
 
@@ -145,11 +146,11 @@ TEST_F(ListWindowMdiTest, WindowsOpenAtAUsableSizeAndAfterACloseTheWindowBeforeI
     QApplication::processEvents();
     ExpectWholeInside(orders, "Orders, minimum size");
 
-    // Esc closes Orders and All Views becomes active: the next Esc reaches it.
-    Esc(orders);
+    // Ctrl+F4 closes Orders and All Views becomes active: the next Ctrl+F4 reaches it.
+    CtrlF4(orders);
     ASSERT_EQ(Children(main).size(), 1u);
     ASSERT_EQ(area->activeSubWindow(), allFrame);
-    Esc(area->activeSubWindow()->widget());
+    CtrlF4(area->activeSubWindow()->widget());
     EXPECT_TRUE(Children(main).empty());
     EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
 }
@@ -414,7 +415,7 @@ TEST_F(ListWindowMdiTest, WindowsBeyondASmallMainWindowAreReachedByScrolling)
     QApplication::processEvents();
     EXPECT_LE(frame->geometry().bottom(), viewport->height());
     // The logo, a backdrop, gives the area no scroll range of its own.
-    Esc(all);
+    CtrlF4(all);
     QApplication::processEvents();
     // The closed window's frame goes when the event loop deletes it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -84,4 +84,42 @@ TEST(TabExcludedTest, OtherKeysPassAndTheTabControlItselfDoesNothing)
     EXPECT_EQ(t.tabs.currentIndex(), 0);
 }
 
+// Ctrl (and Shift) let go before Tab, as an X server then reports it: Tab's
+// key-up carries no modifiers, and the tab still changes as the key went down.
+TEST(TabExcludedTest, TheDirectionIsTheOneTheTabKeyWentDownWith)
+{
+    struct Case {
+        int downShift;
+        std::vector<std::pair<int, int>> ups;  // key, shift, in the order let go
+        int expected;
+    };
+    const Case cases[] = {
+        {2, {{17, 0}, {9, 0}}, 1},           // Ctrl up, then Tab
+        {3, {{16, 2}, {17, 0}, {9, 0}}, 3},  // Shift up, Ctrl up, then Tab: backward
+        {3, {{17, 1}, {9, 1}}, 3},           // Ctrl up first, Shift still held
+        {2, {{9, 2}, {17, 0}}, 1},           // Tab up first, as before
+        {0, {{9, 0}}, 0},                    // a plain Tab
+    };
+    for (const Case& c : cases) {
+        Tabs t({4});
+        int k = 9;
+        t.nav.KeyDown(k, c.downShift);
+        EXPECT_EQ(k, c.downShift >= 2 ? 0 : 9);
+        for (auto [key, shift] : c.ups) {
+            int up = key;
+            t.nav.KeyUp(t.tabs.currentWidget(), up, shift);
+        }
+        EXPECT_EQ(t.tabs.currentIndex(), c.expected) << "down with " << c.downShift;
+    }
+    // A plain Tab after a swallowed one is a plain Tab again.
+    Tabs t({4});
+    int k = 9;
+    t.nav.KeyDown(k, 2);
+    k = 9;
+    t.nav.KeyDown(k, 0);
+    k = 9;
+    t.nav.KeyUp(t.tabs.currentWidget(), k, 0);
+    EXPECT_EQ(t.tabs.currentIndex(), 0);
+}
+
 }  // namespace

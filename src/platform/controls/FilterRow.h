@@ -73,6 +73,9 @@ public:
         QObject::connect(m_flag, &QComboBox::currentIndexChanged, this, [this](int) { changed(); });
         // The Yes/No box has no line edit to report Enter; it is a value all the same.
         m_flag->installEventFilter(this);
+        // Esc in a value box takes back what was typed since the box took the focus.
+        m_value1->installEventFilter(this);
+        m_value2->installEventFilter(this);
         QObject::connect(m_remove, &QToolButton::clicked, this, [this] {
             const auto& rows = m_owner->m_rows;
             const auto it = std::find(rows.begin(), rows.end(), this);
@@ -153,6 +156,20 @@ protected:
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 emit m_owner->EnterPressed();
                 return true;
+            }
+        }
+        if (watched == m_value1 || watched == m_value2) {
+            auto* box = static_cast<QLineEdit*>(watched);
+            QString& before = m_textAtFocus[watched == m_value1 ? 0 : 1];
+            if (event->type() == QEvent::FocusIn) {
+                before = box->text();
+            } else if (event->type() == QEvent::KeyPress) {
+                const auto* ke = static_cast<QKeyEvent*>(event);
+                if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier && box->text() != before) {
+                    box->setText(before);
+                    box->selectAll();
+                    return true;
+                }
             }
         }
         return QWidget::eventFilter(watched, event);
@@ -294,6 +311,8 @@ private:
     QLineEdit* m_value1;
     QLabel* m_and;
     QLineEdit* m_value2;
+    // Each value box's text when it last took the focus (Esc puts it back).
+    QString m_textAtFocus[2];
     QComboBox* m_flag;
     QToolButton* m_remove;
 };

@@ -624,8 +624,25 @@ bool ReportListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tree && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn))
         NameInnerControl(m_tree, this);
+    if ((watched == m_tree || watched == m_tree->viewport()) && event->type() == QEvent::ContextMenu)
+        return true;  // the owner's menu comes from MouseUp, the keyboard's below
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if ((ke->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+            (ke->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+            // The keyboard's right click: the owner's context menu, at the current row.
+            QPoint p = m_tree->viewport()->mapTo(this, QPoint(0, 0));
+            const QModelIndex current = m_tree->currentIndex();
+            if (current.isValid()) {
+                m_tree->scrollTo(current);
+                const QRect r = m_tree->visualRect(current).intersected(m_tree->viewport()->rect());
+                if (r.isValid())
+                    p = m_tree->viewport()->mapTo(this, QPoint(r.left() + std::min(8, r.width() / 2), r.center().y()));
+            }
+            emit MouseUp(VbButton(Qt::RightButton), 0, p.x(), p.y());
+            return true;
+        }
         int code = VbKeyCode(ke->key());
         emit KeyDown(code, VbShiftState(ke->modifiers()));
         if (code == 0)

@@ -45,6 +45,18 @@ void eListView::cancelJob()
 }
 
 
+namespace {
+
+// The keyboard's right click: the Menu key, or Shift+F10.
+bool IsContextMenuKey(const QKeyEvent* ke)
+{
+    const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+    return (ke->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+           (ke->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- the control
 
 eListView::eListView(QWidget* parent) : QWidget(parent)
@@ -66,6 +78,8 @@ eListView::eListView(QWidget* parent) : QWidget(parent)
     m_grid->setWordWrap(false);
     m_grid->setCornerButtonEnabled(false);
     m_grid->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Tab leaves the list for the next control; the arrow keys move between rows.
+    m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
@@ -674,8 +688,33 @@ bool eListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid && (event->type() == QEvent::Show || event->type() == QEvent::FocusIn))
         NameInnerControl(m_grid, this);
+    if ((watched == m_grid || watched == m_grid->viewport()) && event->type() == QEvent::ContextMenu) {
+        // The menu comes from the mouse press and from the menu keys below; a
+        // context-menu event the platform adds after either would open it twice.
+        return true;
+    }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (IsContextMenuKey(ke)) {
+            // The Menu key and Shift+F10 open the row's context menu, as a right
+            // click on the row does: at the selected row (the current cell's
+            // column), scrolled into view; at the list's top left without one.
+            m_pendingSelectId = 0;
+            const int64_t row = selectedRow();
+            QPoint inViewport(0, 0);
+            if (row >= m_model->base && row < m_model->base + m_model->rows) {
+                const QModelIndex current = m_grid->currentIndex();
+                const QModelIndex index =
+                    m_model->index(static_cast<int>(row - m_model->base), current.isValid() ? current.column() : 0);
+                m_grid->scrollTo(index);
+                const QRect r = m_grid->visualRect(index).intersected(m_grid->viewport()->rect());
+                if (r.isValid())
+                    inViewport = QPoint(r.left() + std::min(8, r.width() / 2), r.center().y());
+            }
+            const QPoint p = m_grid->viewport()->mapTo(this, inViewport);
+            emit RightClick(p.x(), p.y());
+            return true;
+        }
         m_model->heldRow = -1;
         int code = VbKeyCode(ke->key());
         emit KeyDown(code, VbShiftState(ke->modifiers()));
