@@ -384,6 +384,9 @@ TEST_F(RegistryStoreTest, AWriteKilledMidwayLeavesTheStoreWholeAndTheNextStartRe
             for (int i = 0;; ++i)
                 RegSetValueEx(h, "Big", REG_SZ, big + QString::number(i), static_cast<uint32_t>(big.size()) + 2);
         }
+        // The kill is aimed after the store's first write, whenever a loaded machine lets the child make it.
+        for (int waited = 0; !QFile::exists(RegistryStore::FilePath()) && waited < 10000; waited += 5)
+            QThread::msleep(5);
         QThread::msleep(20 + 13 * round);
         kill(writer, SIGKILL);
         int status = 0;
