@@ -78,6 +78,20 @@ bool LikeFoldedUtf8(const unsigned char* p, int patternLength, const unsigned ch
     // one more character of the text into that "%" and tries again.
     const unsigned char* starP = nullptr;
     const unsigned char* starT = nullptr;
+    // After a "%" whose next pattern character is a plain ASCII one, the ASCII
+    // text before that character's next occurrence cannot match: skipped in one
+    // pass, as SQLite's own LIKE does. A byte beyond ASCII stops the skip, since
+    // some such characters fold to ASCII letters.
+    const auto skipToNextLiteral = [&] {
+        if (starP >= pe)
+            return;
+        const unsigned char lc = *starP;
+        if (lc >= 0x80 || lc == '%' || lc == '_' || char32_t(lc) == escape)
+            return;
+        const unsigned char want = static_cast<unsigned char>(Fold(lc));
+        while (starT < te && *starT < 0x80 && static_cast<unsigned char>(Fold(*starT)) != want)
+            ++starT;
+    };
     for (;;) {
         if (p < pe) {
             const unsigned char* pn = p;
@@ -93,6 +107,8 @@ bool LikeFoldedUtf8(const unsigned char* p, int patternLength, const unsigned ch
                 p = pn;
                 starP = p;
                 starT = t;
+                skipToNextLiteral();
+                t = starT;
                 continue;
             }
             if (t < te) {
@@ -110,6 +126,7 @@ bool LikeFoldedUtf8(const unsigned char* p, int patternLength, const unsigned ch
         if (!starP || starT >= te)
             return false;
         NextUtf8Character(starT, te);
+        skipToNextLiteral();
         t = starT;
         p = starP;
     }
