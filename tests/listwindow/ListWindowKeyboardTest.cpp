@@ -29,11 +29,7 @@ class ListWindowKeyboardTest : public ListWindowLinkedViewsTest {
 protected:
     frmMDIFrame* ShowMain()
     {
-        RegisterShellWindows();
-        RegisterListWindows();
-        ShowMainWindow();
-        frmMDIFrame* main = frmMDIFrame::Instance();
-        EXPECT_TRUE(main->IsLoaded());
+        frmMDIFrame* main = ShowLoggedOnMainWindow();
         main->window()->resize(1280, 900);
         main->window()->activateWindow();
         QApplication::setActiveWindow(main->window());

@@ -35,11 +35,7 @@ class ListWindowMdiTest : public ListWindowTest {
 protected:
     frmMDIFrame* ShowMain()
     {
-        RegisterShellWindows();
-        RegisterListWindows();
-        ShowMainWindow();
-        frmMDIFrame* main = frmMDIFrame::Instance();
-        EXPECT_TRUE(main->IsLoaded());
+        frmMDIFrame* main = ShowLoggedOnMainWindow();
         main->window()->resize(1280, 900);
         QApplication::processEvents();
         return main;

@@ -24,11 +24,7 @@ class ListWindowSmallScreenTest : public ListWindowTest {
 protected:
     frmMDIFrame* ShowMain()
     {
-        RegisterShellWindows();
-        RegisterListWindows();
-        ShowMainWindow();
-        frmMDIFrame* main = frmMDIFrame::Instance();
-        EXPECT_TRUE(main->IsLoaded());
+        frmMDIFrame* main = ShowLoggedOnMainWindow();
         return main;
     }
     // The strip whole above the status bar, Auto Populate whole inside the window.

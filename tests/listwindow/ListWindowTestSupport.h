@@ -13,6 +13,7 @@
 #include "db/DemoCompany.h"
 #include "db/EmbeddedServer.h"
 #include "listwindow/frmList.h"
+#include "shell/frmMDIFrame.h"
 #include "core/clsLogonProfile.h"
 #include "platform/database/BrandleDatabase.h"
 #include "platform/forms/FormsRuntime.h"
@@ -342,6 +343,17 @@ inline QStringList Prompts(const std::vector<MessageBoxRequest>& boxes)
     for (const MessageBoxRequest& b : boxes)
         prompts << b.prompt;
     return prompts;
+}
+
+// The main window as the program shows it after a logon, list windows opening in it.
+inline frmMDIFrame* ShowLoggedOnMainWindow()
+{
+    RegisterShellWindows();
+    RegisterListWindows();
+    ShowMainWindow();
+    frmMDIFrame* main = frmMDIFrame::Instance();
+    EXPECT_TRUE(main->IsLoaded());
+    return main;
 }
 
 }  // namespace listtest
