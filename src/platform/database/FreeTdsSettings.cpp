@@ -85,6 +85,10 @@ SiteGlobal ReadSiteGlobal()
         }
         if (!inGlobal || line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
+        // Each section says its own port or instance; a port kept here would stop
+        // FreeTDS asking the SQL Server Browser for a section's instance.
+        if (KeyOf(line) == QLatin1String("port") || KeyOf(line) == QLatin1String("instance"))
+            continue;
         g.lines << line;
         if (KeyOf(line) == QLatin1String("ca file") && !line.section(QLatin1Char('='), 1).trimmed().isEmpty())
             g.setsCaFile = true;
@@ -138,26 +142,6 @@ QString FreeTdsEncryptionWord(const QString& value)
     return QStringLiteral("require");
 }
 
-SqlServerAddress ParseSqlServerAddress(const QString& configured)
-{
-    SqlServerAddress a;
-    a.host = configured.trimmed();
-    const qsizetype comma = a.host.indexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        a.port = a.host.mid(comma + 1).trimmed();
-        a.host = a.host.left(comma).trimmed();
-        return a;
-    }
-    const qsizetype backslash = a.host.indexOf(QLatin1Char('\\'));
-    if (backslash >= 0) {
-        a.instance = a.host.mid(backslash + 1).trimmed();
-        a.host = a.host.left(backslash).trimmed();
-        return a;
-    }
-    a.port = QString::number(kSqlServerDefaultPort);
-    return a;
-}
-
 QString FreeTdsEncryption(const OdbcServerConfig& config)
 {
     QString encryption = QStringLiteral("require");
@@ -180,19 +164,19 @@ QString OptionsWithoutEncryption(const QString& options)
 
 FreeTdsSection FreeTdsSectionOf(const OdbcServerConfig& config)
 {
-    const SqlServerAddress address = ParseSqlServerAddress(config.host);
+    const SqlServerAddress address = ParseSqlServerAddress(config);
     bool siteCaFile = false;
     {
         QMutexLocker lock(&g_mutex);
         siteCaFile = ReadSiteGlobal().setsCaFile;
     }
-    QString body = QStringLiteral("\thost = ") + ConfValue(address.host, QStringLiteral("server name")) +
-                   QLatin1Char('\n');
-    if (!address.instance.isEmpty())
-        body += QStringLiteral("\tinstance = ") + ConfValue(address.instance, QStringLiteral("instance name")) +
-                QLatin1Char('\n');
+    QString body = QStringLiteral("\thost = ") + address.host + QLatin1Char('\n');
+    if (!address.port.isEmpty())
+        body += QStringLiteral("\tport = ") + address.port + QLatin1Char('\n');
+    else if (!address.instance.isEmpty())
+        body += QStringLiteral("\tinstance = ") + address.instance + QLatin1Char('\n');
     else
-        body += QStringLiteral("\tport = ") + ConfValue(address.port, QStringLiteral("port")) + QLatin1Char('\n');
+        body += QStringLiteral("\tport = ") + QString::number(kSqlServerDefaultPort) + QLatin1Char('\n');
     body += QStringLiteral("\tencryption = ") + FreeTdsEncryption(config) + QLatin1Char('\n');
     if (config.trustServerCertificate) {
         // an empty value overrides a CA file the site's [global] sets

@@ -7,22 +7,16 @@
 // the process's own (its host, its port or instance, encryption, the CA file
 // and the host-name check), which the connection string names by Servername=.
 // That file begins with the [global] settings of the site's own freetds.conf,
-// so what the site sets there still holds; FREETDSCONF points FreeTDS at it.
+// so what the site sets there still holds, but for its port and instance: each
+// section says its own, and FreeTDS asks an instance's port of the SQL Server
+// Browser only when no port is set at all, so a [global] "port = 1433" would
+// send every named instance to the default one. FREETDSCONF points FreeTDS at
+// the file.
 
 #include "platform/database/OdbcServers.h"
+#include "platform/database/SqlServerAddress.h"
 
 #include <QString>
-
-// The host of a configured server name and how its port is found: "host" on
-// 1433, "host,port" on that port, "host\instance" through the server's browser
-// service.
-struct SqlServerAddress {
-    QString host;
-    QString port;      // "" for an instance
-    QString instance;  // "" unless "host\instance"
-};
-SqlServerAddress ParseSqlServerAddress(const QString& configured);
-inline constexpr int kSqlServerDefaultPort = 1433;
 
 // FreeTDS's word (off, request, require, strict) for an encryption setting in
 // either family's words (no, yes, strict ...).
@@ -34,12 +28,13 @@ QString FreeTdsEncryption(const OdbcServerConfig& config);
 QString OptionsWithoutEncryption(const QString& options);
 
 // The section FreeTDS reads for a server: its name (for Servername=) and its
-// text. The CA file is the config's; without one the site's [global] CA file
+// text: the host, and the port the name gives (1433 for a host alone) or else
+// its instance. The CA file is the config's; without one the site's [global] CA file
 // holds where it sets one, else the system's trusted authorities ("system"). The
 // host name is checked against the certificate. A trial's server
-// (trustServerCertificate) gets no CA file and no host-name check. A value that
-// freetds.conf cannot hold (a ";", "#", "[" or "]", a line break) fails with a
-// message that says so.
+// (trustServerCertificate) gets no CA file and no host-name check. A server name
+// the program cannot read fails (ParseSqlServerAddress), and so does a CA file
+// that freetds.conf cannot hold (a ";", "#", "[" or "]", a line break).
 struct FreeTdsSection {
     QString name;
     QString text;

@@ -10,6 +10,7 @@
 #include "platform/database/LockWait.h"
 #include "platform/database/OdbcCallThread.h"
 #include "platform/database/SqlFence.h"
+#include "platform/database/SqlServerAddress.h"
 #include "platform/database/OdbcHandles.h"
 #include "platform/database/OdbcTsqlReading.h"
 #include "platform/database/SqlTranslator.h"
@@ -113,7 +114,7 @@ QString UntrustedCertificateMessage(const OdbcServerConfig& config, const QStrin
                           "this computer trusts or does not name the host '%2' (or the server broke off the TLS "
                           "handshake), so the logon was not sent. Name the authority that signed the server's "
                           "certificate with CAFile= in the [Odbc] group of %3.")
-        .arg(server.trimmed(), ParseSqlServerAddress(config.host).host, file);
+        .arg(server.trimmed(), ParseSqlServerAddress(config).host, file);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/FreeTdsSettings.h"
 #include "platform/database/OdbcTsqlReading.h"
+#include "platform/database/SqlServerAddress.h"
 
 #include <QMutex>
 
@@ -248,10 +249,12 @@ QString SqlServerConnectionString(const OdbcServerConfig& config, const QString&
                                           "leave out CAFile in the client configuration.")
                                .arg(config.driver),
                            QStringLiteral("BrandleDatabase"));
-        const SqlServerAddress address = ParseSqlServerAddress(config.host);
-        const QString host = !address.instance.isEmpty() ? address.host + QLatin1Char('\\') + address.instance
-                             : config.host.contains(QLatin1Char(',')) ? address.host + QLatin1Char(',') + address.port
-                                                                       : address.host;
+        const SqlServerAddress address = ParseSqlServerAddress(config);
+        QString host = address.host;
+        if (!address.instance.isEmpty())
+            host += QLatin1Char('\\') + address.instance;
+        if (!address.port.isEmpty())
+            host += QLatin1Char(',') + address.port;
         s += QStringLiteral("Server=") + quote(host, QString()) + QLatin1Char(';');
     }
     s += QStringLiteral("Database=") + quote(database.trimmed(), QStringLiteral("database name")) +

@@ -23,7 +23,8 @@ struct OdbcServerConfig {
     enum class Dialect { SqlServer, SqliteFiles };
     Dialect dialect = Dialect::SqlServer;
     QString driver = QStringLiteral("FreeTDS");
-    // The server as the client configuration names it: "host", "host\instance" or "host,port".
+    // The server as the client configuration names it: "host", "host\instance",
+    // "host,port", "host\instance,port", each optionally after "tcp:" (SqlServerAddress.h).
     QString host;
     // More "key=value;" pairs appended to the connection string (TDS_Version, Encrypt ...).
     QString options;
@@ -58,11 +59,12 @@ OdbcDriverFamily DriverFamily(const QString& driver);
 // FreeTDS: Servername= names the section of the program's freetds.conf that holds
 // the server's host, port or instance and TLS settings (FreeTdsSettings.h), then
 // Database, UID, PWD, APP and the options without their encryption (which the
-// section has). Microsoft's drivers: Server (the port of "host,port" after the
-// host, "host\instance" as it is), Database, UID, PWD, APP, the options (Encrypt=
+// section has). Microsoft's drivers: Server (the host, "\instance" and ",port"
+// after it as the name gives them), Database, UID, PWD, APP, the options (Encrypt=
 // and Encryption= written as Encrypt), Encrypt=yes unless the options say
-// otherwise, and TrustServerCertificate=yes for a trial's server. A value FreeTDS
-// cannot be given (a "}" where braces are needed) fails with a message that says so.
+// otherwise, and TrustServerCertificate=yes for a trial's server. A server name the
+// program cannot read (ParseSqlServerAddress) or a value FreeTDS cannot be given
+// (a "}" where braces are needed) fails with a message that says so.
 QString SqlServerConnectionString(const OdbcServerConfig& config, const QString& database, const QString& login,
                                   const QString& password);
 

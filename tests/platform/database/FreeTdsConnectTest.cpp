@@ -99,6 +99,114 @@ TEST(FreeTdsAddress, AServerIsReachedOnThePortItsConfiguredNameGives)
     EXPECT_TRUE(log.readAll().contains("Connecting to 127.0.0.1 port 1433"));
 }
 
+// Each spelling of a server name that SQL Server's own clients take reaches the
+// port it names, under a site's [global] that sends every server to 1433 (as
+// set-up guides write it): a named instance where its SQL Server Browser says,
+// never the default instance on 1433. A name the program cannot read is refused
+// in its words before anything is dialled.
+TEST(FreeTdsAddress, EachSpellingOfAServerNameReachesItsOwnPortWhateverTheSitesGlobalSays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sitePath = dir.filePath(QStringLiteral("site-freetds.conf"));
+    {
+        QFile f(sitePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[global]\n\ttds version = 7.4\n\tport = 1433\n");
+    }
+    const SiteFile site{sitePath};
+    // On one loopback address: the browser, the default instance on 1433, the
+    // named instance where the browser says, and a listener named by its port.
+    std::unique_ptr<BrowserStandIn> browserOn;
+    std::unique_ptr<TdsStandIn> defaultOn;
+    const QString a = OnSomeLoopbackAddress([&](const QString& address) {
+        browserOn = std::make_unique<BrowserStandIn>();
+        defaultOn = std::make_unique<TdsStandIn>();
+        return browserOn->listen(address) && defaultOn->listen(address, 1433);
+    });
+    if (a.isEmpty())
+        GTEST_SKIP() << "no loopback address where UDP port 1434 and TCP port 1433 can both be bound";
+    BrowserStandIn& browser = *browserOn;
+    TdsStandIn& defaultInstance = *defaultOn;
+    TdsStandIn named;
+    TdsStandIn direct;
+    ASSERT_TRUE(named.listen(a, 0));
+    ASSERT_TRUE(direct.listen(a, 0));
+    browser.answer(QStringLiteral("ERP"), named.port());
+    const QString port = QString::number(direct.port());
+    const QString file = QStringLiteral("/home/u/.config/servers/SQLTEST.ini");
+    const auto refused = [&](const QString& name, const QString& reason) {
+        return QStringLiteral("The SQL Server name '%1' cannot be read: %2. Write Server= in the [Odbc] group of '%3' "
+                              "as host, host\\instance, host,port, host\\instance,port or tcp:host,port.")
+            .arg(name, reason, file);
+    };
+
+    enum Reached { None, Named, Direct, Default };
+    struct Case {
+        QString name;
+        QStringList asked;  // of the browser
+        Reached reached;
+        QString reason;  // of a refusal
+    };
+    const QStringList erp{QStringLiteral("ERP")};
+    const Case cases[] = {
+        {a + QStringLiteral("\\ERP"), erp, Named, {}},
+        {QStringLiteral(" %1\\erp ").arg(a), {QStringLiteral("erp")}, Named, {}},
+        {QStringLiteral("tcp:%1\\ERP").arg(a), erp, Named, {}},
+        {QStringLiteral("%1\\ERP,%2").arg(a, port), {}, Direct, {}},
+        {QStringLiteral("%1,%2").arg(a, port), {}, Direct, {}},
+        {QStringLiteral("tcp:%1,%2").arg(a, port), {}, Direct, {}},
+        {QStringLiteral("TCP:%1 , %2").arg(a, port), {}, Direct, {}},
+        {a, {}, Default, {}},
+        {QString(), {}, None, QStringLiteral("it names no host")},
+        {QStringLiteral("\\ERP"), {}, None, QStringLiteral("it names no host")},
+        {QStringLiteral("tcp:,%1").arg(port), {}, None, QStringLiteral("it names no host")},
+        {a + QStringLiteral("\\"), {}, None, QStringLiteral("it names no instance after the backslash")},
+        {QStringLiteral("%1\\,%2").arg(a, port), {}, None, QStringLiteral("it names no instance after the backslash")},
+        {a + QStringLiteral(","), {}, None, QStringLiteral("\"\" is not a port (a number from 1 to 65535)")},
+        {a + QStringLiteral(",0"), {}, None, QStringLiteral("\"0\" is not a port (a number from 1 to 65535)")},
+        {a + QStringLiteral(",65536"), {}, None, QStringLiteral("\"65536\" is not a port (a number from 1 to 65535)")},
+        {a + QStringLiteral(",14x3"), {}, None, QStringLiteral("\"14x3\" is not a port (a number from 1 to 65535)")},
+        {a + QStringLiteral(",-1"), {}, None, QStringLiteral("\"-1\" is not a port (a number from 1 to 65535)")},
+        {QStringLiteral("%1,%2,%2").arg(a, port), {}, None, QStringLiteral("it holds more than one comma")},
+        {QStringLiteral("%1\\ERP\\X").arg(a), {}, None, QStringLiteral("it holds more than one backslash")},
+        {QStringLiteral("%1,%2\\ERP").arg(a, port), {}, None,
+         QStringLiteral("\"%1\\ERP\" is not a port (a number from 1 to 65535)").arg(port)},
+        {QStringLiteral("np:%1\\ERP").arg(a), {}, None,
+         QStringLiteral("it names the protocol \"np\", and a SQL Server is reached over TCP only")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QStringList askedBefore = browser.asked();
+        const int before[] = {0, named.preLogins(), direct.preLogins(), defaultInstance.preLogins()};
+        OdbcServerConfig config = FreeTds(c.name);
+        config.configFile = file;
+        const AppError e = LogOn(config);
+        EXPECT_EQ(browser.asked().mid(askedBefore.size()), c.asked);
+        EXPECT_EQ(named.preLogins() - before[Named], c.reached == Named ? 1 : 0);
+        EXPECT_EQ(direct.preLogins() - before[Direct], c.reached == Direct ? 1 : 0);
+        EXPECT_EQ(defaultInstance.preLogins() - before[Default], c.reached == Default ? 1 : 0);
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(e.description().toStdString(), refused(c.name, c.reason).toStdString());
+    }
+    // what freetds.conf cannot hold, in a name that reads otherwise
+    for (const QString& name : {a + QStringLiteral(";x\\ERP"), a + QStringLiteral("\\ERP#1"),
+                                QStringLiteral("[%1]\\ERP").arg(a), a + QStringLiteral("\\ER\nP"),
+                                QStringLiteral("sql host\\ERP")}) {
+        SCOPED_TRACE(name.toStdString());
+        const int before = named.preLogins() + direct.preLogins() + defaultInstance.preLogins();
+        const qsizetype asked = browser.asked().size();
+        OdbcServerConfig config = FreeTds(name);
+        config.configFile = file;
+        EXPECT_EQ(LogOn(config).description().toStdString(),
+                  refused(name, QStringLiteral("it holds a blank, a line break or one of ; # [ ], which a server name "
+                                               "never holds"))
+                      .toStdString());
+        EXPECT_EQ(named.preLogins() + direct.preLogins() + defaultInstance.preLogins(), before);
+        EXPECT_EQ(browser.asked().size(), asked);
+    }
+}
+
 // The TLS handshake against a stand-in SQL Server that asks for encryption and
 // presents a certificate signed by an authority of the test's own.
 TEST(FreeTdsTls, NoLogonReachesAServerWhoseCertificateTheClientDoesNotTrust)

@@ -277,7 +277,8 @@ TEST(OdbcTexts, ConnectionStringsPagesAndCounts)
     // Each driver family reads the string its own way: FreeTDS finds the server in
     // the section Servername= names (its host, port or instance and TLS settings
     // there) and does not undo a doubled "}"; Microsoft's drivers take
-    // "host,port", Encrypt= and TrustServerCertificate=. Both name the program.
+    // "host\instance,port", Encrypt= and TrustServerCertificate=. Both name the
+    // program, and neither is given the "tcp:" that the configured name may have.
     struct Case {
         const char* driver;
         const char* host;
@@ -301,6 +302,13 @@ TEST(OdbcTexts, ConnectionStringsPagesAndCounts)
          "Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Servername=%1;Database=Pelmora;UID=coexecutive;PWD=pw;"
          "APP=Quillon;",
          "host = sqlhost|port = 14330|encryption = request|ca file = system|check certificate hostname = yes"},
+        {"FreeTDS", "tcp:sqlhost\\ERP,14330", "pw", "", false,
+         "Driver=FreeTDS;Servername=%1;Database=Pelmora;UID=coexecutive;PWD=pw;APP=Quillon;",
+         "host = sqlhost|port = 14330|encryption = require|ca file = system|check certificate hostname = yes"},
+        {"ODBC Driver 18 for SQL Server", "TCP:sqlhost\\ERP , 14330", "pw", "", false,
+         "Driver=ODBC Driver 18 for SQL Server;Server=sqlhost\\ERP,14330;Database=Pelmora;UID=coexecutive;PWD=pw;"
+         "APP=Quillon;Encrypt=yes;",
+         ""},
         {"ODBC Driver 18 for SQL Server", "sqlhost, 1433", "p;w}d", "Encryption=require", true,
          "Driver=ODBC Driver 18 for SQL Server;Server=sqlhost,1433;Database=Pelmora;UID=coexecutive;PWD={p;w}}d};"
          "APP=Quillon;Encrypt=yes;TrustServerCertificate=yes;",
