@@ -3,8 +3,9 @@
 // shares, renames and deletes searches and takes a column off the view's
 // filters. The menu lists what is stored when it opens, a command on a search
 // admin deleted says so and writes nothing, a search on a column the view no
-// longer searches by is refused in the program's words; and a search that Edit
-// made complex is treated as one chosen complex from the menu.
+// longer searches by is refused in the program's words, even in a window that
+// read the view before, and is never the last used search nor comes back as it;
+// and a search that Edit made complex is treated as one chosen complex from the menu.
 
 #include "SearchTestSupport.h"
 
