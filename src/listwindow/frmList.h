@@ -264,9 +264,14 @@ private:
     void TellSearchDeleted(const QString& storedName, bool bWasCurrent);
     // CurrentSearchDeletedElsewhere, said as TellSearchDeleted says it.
     bool CurrentSearchGoneSaid();
-    // The words for a filter text that names columns the view no longer searches
-    // by; empty when it names none.
+    // The words for a filter text that names columns the view, as stored now (read
+    // afresh when the text names a column), no longer searches by; empty when it
+    // names none. The search is named as the pane names it, or by the stored name
+    // given ("" or "QuickSearch": the unsaved search).
     QString UnsearchableColumnsProblem(const QString& filter) const;
+    QString UnsearchableColumnsProblem(const QString& filter, const QString& storedName) const;
+    // Says UnsearchableColumnsProblem in a box: true when there was one to say.
+    bool SearchRefusedByView(const QString& filter, const QString& storedName);
     bool IsQuickSearch() const;
     void ConnectSearchMenu();
     // The position of the search the window made current, when the filter pane
@@ -284,12 +289,13 @@ private:
     // and saved under a new name.
     bool MayChangeSearch(int16_t nIndex) const;
     // The view's last used search (one per view, for every user), by its row id:
-    // its id and name when the user may see it; otherwise only its criteria, made
-    // the initial filter of the window, unnamed.
+    // its id and name when the user may see it and it runs on the view as stored;
+    // otherwise nothing of it (another user's private search never reaches the
+    // pane). One that no longer runs is said to its creator, once.
     void FindLastUsedSearch(QString& strName, int32_t& lSearchID);
     // Records the current search as the view's last used search as the window
-    // closes; a last used search the user may not see stays while the pane still
-    // holds its criteria unchanged.
+    // closes, when it runs on the view as stored; a last used search the window did
+    // not load stays while the pane is still as it opened.
     void SaveLastUsedSearch();
     void RefreshAfterSearchCommand();
     void StoreSearch(int16_t nIndex, bool bUpdateFilterColumns);
@@ -367,8 +373,9 @@ private:
     // other search of the deleted one's name is taken for it).
     static constexpr int32_t kDeletedSearch = -1;
     int32_t m_lCurrentSearchID = 0;
-    // The row id of a last used search the user may not see, while the pane holds
-    // its criteria as they came back; 0 otherwise.
+    // The row id of a last used search the window did not load (another user's
+    // private one, or one that no longer runs), while no search has been chosen; 0
+    // otherwise.
     int32_t m_lHiddenLastUsedID = 0;
     // The user may change the current search (kept while its row is found deleted).
     bool m_bCurrentChangeable = false;

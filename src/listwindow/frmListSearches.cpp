@@ -302,37 +302,45 @@ void frmList::FindLastUsedSearch(QString& strName, int32_t& lSearchID)
     const int32_t lastUsed = m_oView->LastUsedFilter;
     if (lastUsed <= 0)
         return;
-    const CoLdUVFiltersRef searches = m_oView->Filters();
-    for (int16_t i = 1; i <= searches->Count(); ++i) {
-        const CoLDUVFilterRef search = searches->Item(Variant(int32_t(i)));
-        if (search->ViewFilterID() == lastUsed) {
-            strName = search->FilterName;
-            lSearchID = lastUsed;
-            m_bComplex = search->Complex();
+    for (const CoLDUVFilterRef& search : *m_oView->Filters()) {
+        if (search->ViewFilterID() != lastUsed)
+            continue;
+        // A search that no longer runs on the view opens as none. Its creator is told
+        // once, and it stops being the last used one; anyone else opens the view as
+        // if it had none, and leaves it for its creator to hear of.
+        if (const QString problem = UnsearchableColumnsProblem(search->FilterString, search->FilterName);
+            !problem.isEmpty()) {
+            if (search->IsCreatedBy(m_oView->ViewUser)) {
+                m_oView->ClearLastUsedFilter(lastUsed);
+                SetScreenMousePointer(vbDefault);
+                MsgBox(problem + QStringLiteral("\r\n\r\nThe list opens without it."), vbExclamation,
+                       QStringLiteral("Attention Required"));
+            } else {
+                m_lHiddenLastUsedID = lastUsed;
+            }
             return;
         }
+        strName = search->FilterName;
+        lSearchID = lastUsed;
+        m_bComplex = search->Complex();
+        return;
     }
-    // Another user's private search: its criteria come back, its name does not.
-    BrandleDatabase& dbi = viewmodel::DBI();
-    BrandleRecordsetPtr rs;
-    if (dbi.OpenRecordset(QStringLiteral("SELECT FilterString, Complex FROM LdViewFilters WHERE ViewFilterID = ") +
-                              QString::number(lastUsed) + QStringLiteral(" AND ViewID = ") +
-                              QString::number(m_oView->ViewID()),
-                          rs) &&
-        rs->HasRecord()) {
-        m_strInitialFilter = rs->Item(0).toString();
-        m_bComplex = rs->Item(1).toBool();
-        m_lHiddenLastUsedID = lastUsed;
-    }
-    dbi.CloseRecordset(rs);
+    // Another user's private search: nothing of it comes to this user's pane, and
+    // closing the window leaves it the view's last used one.
+    m_lHiddenLastUsedID = lastUsed;
 }
 
 void frmList::SaveLastUsedSearch()
 {
     int16_t position = GetCurrentSearchIndex();
-    // A search another user deleted is never the view's last used one.
-    if (position > 0 && !SearchRowExists(m_oView->Filters()->Item(Variant(int32_t(position)))->ViewFilterID()))
-        position = 0;
+    // A search another user deleted, or one that no longer runs on the view as it
+    // is stored now, is never the view's last used one.
+    if (position > 0) {
+        const CoLDUVFilterRef search = m_oView->Filters()->Item(Variant(int32_t(position)));
+        if (!SearchRowExists(search->ViewFilterID()) ||
+            !UnsearchableColumnsProblem(search->FilterString, search->FilterName).isEmpty())
+            position = 0;
+    }
     if (position == 0 && m_lHiddenLastUsedID > 0 && m_lHiddenLastUsedID == m_oView->LastUsedFilter && IsQuickSearch() &&
         !SearchChanged())
         return;
@@ -438,6 +446,8 @@ void frmList::SaveSearch()
     // A complex search is its own SQL text: rows never replace it.
     if (m_bComplex || search->Complex())
         return;
+    if (SearchRefusedByView(m_strFilter, search->FilterName))
+        return;
     const QString previous = search->FilterString;
     search->FilterString = m_strFilter;
     try {
@@ -464,11 +474,14 @@ void frmList::SaveSearchAs()
     if (!dialog.ShowModalOK())
         return;
 
+    const QString name = dialog->txtName()->text();
+    const bool complex = dialog->chkComplex()->isChecked();
+    // A search the view would refuse to run is not stored either.
+    if (SearchRefusedByView(complex ? dialog->FilterString() : m_strFilter, name))
+        return;
     const CoLdUVFiltersRef searches = m_oView->Filters();
     const CoLDUVFilterRef search = searches->Create();
-    const QString name = dialog->txtName()->text();
     search->FilterName = name;
-    const bool complex = dialog->chkComplex()->isChecked();
     search->SetComplex(complex);
     if (complex)
         m_strFilter = dialog->FilterString();
@@ -511,9 +524,11 @@ void frmList::EditSearch()
     if (!dialog.ShowModalOK())
         return;
 
+    const QString storedName = QString(dialog->txtName()->text()).replace(QLatin1Char('\''), QLatin1Char('~'));
+    if (SearchRefusedByView(dialog->FilterString(), storedName))
+        return;
     const CoLDUVFilter previous = *search;
     const QString previousFilter = m_strFilter;
-    const QString storedName = QString(dialog->txtName()->text()).replace(QLatin1Char('\''), QLatin1Char('~'));
     search->FilterName = storedName;
     search->FilterString = dialog->FilterString();
     m_strFilter = search->FilterString;
@@ -571,35 +586,44 @@ void frmList::DeleteSearch()
 
 QString frmList::UnsearchableColumnsProblem(const QString& filter) const
 {
+    return UnsearchableColumnsProblem(filter, IsQuickSearch() ? QString() : m_pmFilter->Text());
+}
+
+QString frmList::UnsearchableColumnsProblem(const QString& filter, const QString& storedName) const
+{
     if (filter.isEmpty() || !m_oView)
         return QString();
     // A column token outside texts and comments that no filter column of the view
     // answers: the view's owner took the column off its filters since the search
-    // was saved. Left in, the database would be handed the braces.
+    // was saved, or since this window read the view. Left in, the database would be
+    // handed the braces, or the window would run what the view no longer offers.
+    QStringList tokens;
+    for (const SqlLexToken& t : SqlLex(filter))
+        if (t.kind == SqlLexKind::ColumnToken && !tokens.contains(SqlLexText(filter, t)))
+            tokens << SqlLexText(filter, t);
+    if (tokens.isEmpty())
+        return QString();
+    // The filters as stored now, not as this window read them.
+    const CoLdUVColumnsRef filters = m_oView->StoredFilterColumns();
     const CoLdUVColumnsRef columns = m_oView->Columns();
     QStringList names;
-    for (const SqlLexToken& t : SqlLex(filter)) {
-        if (t.kind != SqlLexKind::ColumnToken)
+    for (const QString& token : tokens) {
+        const auto answers = [&token](const CoLdUVColumnRef& column) {
+            return !column->ColumnName.trimmed().isEmpty() && token == MakeColumnToken(Variant(column->ColumnName));
+        };
+        if (std::any_of(filters->begin(), filters->end(), answers))
             continue;
-        const QString token = SqlLexText(filter, t);
-        QString shown = token.mid(1, token.size() - 2);
-        bool searchable = false;
-        for (const CoLdUVColumnRef& column : *columns) {
-            if (column->ColumnName.trimmed().isEmpty() || token != MakeColumnToken(Variant(column->ColumnName)))
-                continue;
-            searchable = column->Filterable;
-            shown = column->DisplayName;
-            if (searchable)
-                break;
-        }
-        if (!searchable && !names.contains(shown))
+        // Named as the view shows the column, when it still has it.
+        const auto column = std::find_if(columns->begin(), columns->end(), answers);
+        const QString shown = column != columns->end() ? (*column)->DisplayName : token.mid(1, token.size() - 2);
+        if (!names.contains(shown))
             names << shown;
     }
     if (names.isEmpty())
         return QString();
-    const QString search = IsQuickSearch() || m_pmFilter->Text().isEmpty()
+    const QString search = storedName.isEmpty() || storedName == QLatin1String("QuickSearch")
                                ? QStringLiteral("The search")
-                               : QStringLiteral("The search '") + DisplayName(m_pmFilter->Text()) + QLatin1Char('\'');
+                               : QStringLiteral("The search '") + DisplayName(storedName) + QLatin1Char('\'');
     const QString quoted = QLatin1Char('\'') + names.join(QStringLiteral("', '")) + QLatin1Char('\'');
     return search + (names.size() == 1 ? QStringLiteral(" uses the column ") : QStringLiteral(" uses the columns ")) +
            quoted + QStringLiteral(", which this view no longer searches by.\r\n\r\nRemove ") +
@@ -607,4 +631,14 @@ QString frmList::UnsearchableColumnsProblem(const QString& filter) const
            QStringLiteral(" from the search, or ask the view's owner to make ") +
            (names.size() == 1 ? QStringLiteral("the column a filter") : QStringLiteral("the columns filters")) +
            QStringLiteral(" again.");
+}
+
+bool frmList::SearchRefusedByView(const QString& filter, const QString& storedName)
+{
+    const QString problem = UnsearchableColumnsProblem(filter, storedName);
+    if (problem.isEmpty())
+        return false;
+    SetScreenMousePointer(vbDefault);
+    MsgBox(problem, vbExclamation, QStringLiteral("Attention Required"));
+    return true;
 }

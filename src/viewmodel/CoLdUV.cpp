@@ -96,6 +96,14 @@ void CoLdUV::loadFilters()
                            + (editorMode() ? QStringLiteral(",1,") : QStringLiteral(",0,")) + QuoteSQLString(ViewUser));
 }
 
+CoLdUVColumnsRef CoLdUV::StoredFilterColumns() const
+{
+    auto columns = std::make_shared<CoLdUVColumns>();
+    if (m_viewID != 0)
+        columns->LoadFromSQL(QStringLiteral("EXEC Ld_GetViewColumnFilters ") + QString::number(m_viewID));
+    return columns;
+}
+
 CoLdUVColumnsRef CoLdUV::Columns()
 {
     if (!m_columns)

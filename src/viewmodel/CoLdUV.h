@@ -64,6 +64,10 @@ public:
     CoLdUVAssocViewsRef AssocViews();
     void ReloadFilters();
     CoLdUVFiltersRef Filters();
+    // The view's filter columns as they are stored now, read afresh (one call): the
+    // view's owner may have changed them since this definition was read. The
+    // definition's own columns stay as they are.
+    CoLdUVColumnsRef StoredFilterColumns() const;
 
     // Writes the whole view, as a new view or over the stored one, then has the
     // database rebuild its SQL. True when everything was committed; on any
@@ -79,6 +83,9 @@ public:
     // Saved searches at 1-based positions of the loaded Filters.
     void StoreFilter(int16_t Index, bool UpdateFilterColumns);
     void SaveLastUsedFilter(int16_t Index);  // 0 = none
+    // Records no last used search while the view's last used one is still the search
+    // with that row id (another user's later choice stays); LastUsedFilter becomes 0.
+    void ClearLastUsedFilter(int32_t lViewFilterID);
     void DeleteFilter(int16_t Index);
 
     // For GetView only: reads the current row of "EXEC Ld_GetView".

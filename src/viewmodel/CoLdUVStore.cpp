@@ -294,6 +294,13 @@ void CoLdUV::SaveLastUsedFilter(int16_t Index)
                   + QString::number(m_viewID));
 }
 
+void CoLdUV::ClearLastUsedFilter(int32_t lViewFilterID)
+{
+    DBI().Execute(QStringLiteral("UPDATE LdViews SET LastUsedFilter = NULL WHERE ViewID = ") + QString::number(m_viewID)
+                  + QStringLiteral(" AND LastUsedFilter = ") + QString::number(lViewFilterID));
+    LastUsedFilter = 0;
+}
+
 void CoLdUV::DeleteFilter(int16_t Index)
 {
     const CoLdUVFiltersRef& filters = RequireFilters(m_filters);

@@ -3,8 +3,9 @@
 // shares, renames and deletes searches and takes a column off the view's
 // filters. The menu lists what is stored when it opens, a command on a search
 // admin deleted says so and writes nothing, a search on a column the view no
-// longer searches by is refused in the program's words; and a search that Edit
-// made complex is treated as one chosen complex from the menu.
+// longer searches by is refused in the program's words, even in a window that
+// read the view before, and is never the last used search nor comes back as it;
+// and a search that Edit made complex is treated as one chosen complex from the menu.
 
 #include "SearchTestSupport.h"
 
@@ -45,6 +46,25 @@ protected:
         return writes;
     }
     QString LastUsed() { return Value(QStringLiteral("SELECT LastUsedFilter FROM LdViews WHERE ViewID = 4")); }
+    // admin's view editor takes Order Total off the filters of Orders, or puts it back.
+    void SetOrderTotalFilter(bool filterable)
+    {
+        Exec(QStringLiteral("UPDATE LdViewColumns SET Filterable = %1 WHERE ViewID = 4 AND BaseColumnID = "
+                            "(SELECT bc.ColumnID FROM LdBaseColumns bc INNER JOIN LdViews v ON v.BaseID = bc.BaseID "
+                            "WHERE v.ViewID = 4 AND bc.ColumnName = 'OrderTotal')")
+                 .arg(filterable ? -1 : 0));
+    }
+    static QString RefusalOf(const QString& search)
+    {
+        return QStringLiteral("The search '") + search +
+               QStringLiteral("' uses the column 'Order Total', which this view no longer searches by.");
+    }
+    void CloseWindows()
+    {
+        for (frmList* w : ListWindows())
+            Unload(w);
+        CollectUnloadedForms();
+    }
 };
 
 TEST_F(SearchesOtherUsersTest, ASearchEditMadeComplexIsTreatedAsOneChosenComplexFromTheMenu)
@@ -208,6 +228,125 @@ TEST_F(SearchesOtherUsersTest, ASearchOnAColumnTheViewNoLongerSearchesByIsRefuse
     EXPECT_EQ(ListStatement(orders), before);
     EXPECT_EQ(orders->ListView()->RowCount(), 0);
     EXPECT_NE(orders->lblMessage()->text(), QString::fromLatin1(frmList::kNoResultsText));
+}
+
+TEST_F(SearchesOtherUsersTest, AWindowOpenedBeforeItsViewLostAFilterColumnRefusesToRunOrStoreASearchOnIt)
+{
+    struct Case {
+        const char* command;  // "GO" or a menu command
+        const char* typedName;  // in the search name dialog; nullptr: no dialog
+        const char* refused;    // the search as the refusal names it
+    };
+    const Case cases[] = {
+        {"GO", nullptr, "Big Orders"},
+        {"SAVE", nullptr, "Big Orders"},
+        {"SAVE_AS", "Bigger Orders", "Bigger Orders"},
+        {"EDIT", "Big Orders", "Big Orders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        frmList* orders = OpenView(QStringLiteral("ORDERS_1"));
+        ASSERT_NE(orders, nullptr);
+        ChooseSearch(orders, kBigOrders);
+        ASSERT_GT(orders->ListView()->RowCount(), 0);
+        // admin removes the column while jdoe's window still offers it.
+        SetOrderTotalFilter(false);
+        const QStringList stored = StoredSearches(4);
+        const QString statement = ListStatement(orders);
+        TakeStatements();
+        boxes.clear();
+        {
+            DialogDriver driver(QStringLiteral("frmListSearchName"),
+                                Answer(QLatin1String(c.typedName ? c.typedName : ""), false, false));
+            if (QLatin1String(c.command) == QLatin1String("GO"))
+                orders->cmdGo_Click();
+            else
+                Command(orders, c.command, false);
+            EXPECT_EQ(driver.Ran(), c.typedName != nullptr);
+        }
+        // Each case is reported whole: no ASSERT ends the table early.
+        EXPECT_EQ(boxes.size(), 1u) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+        if (!boxes.empty()) {
+            EXPECT_TRUE(boxes[0].prompt.startsWith(RefusalOf(QLatin1String(c.refused)))) << qPrintable(boxes[0].prompt);
+            EXPECT_EQ(boxes[0].title, QStringLiteral("Attention Required"));
+        }
+        // Nothing stored, nothing run with the column.
+        EXPECT_TRUE(SearchWrites().isEmpty());
+        EXPECT_EQ(StoredSearches(4), stored);
+        EXPECT_EQ(ListStatement(orders), statement);
+        if (QLatin1String(c.command) == QLatin1String("GO"))
+            EXPECT_EQ(orders->ListView()->RowCount(), 0);
+        CloseWindows();
+        SetOrderTotalFilter(true);
+    }
+}
+
+TEST_F(SearchesOtherUsersTest, ClosingOnASearchThatNoLongerRunsDoesNotRecordItAsTheLastUsedOne)
+{
+    const QString bigOrders = QString::number(SearchId(4, kBigOrders));
+    struct Case {
+        bool removed;  // Order Total taken off the filters while the window is open
+        QString lastUsed;
+    };
+    const Case cases[] = {{false, bigOrders}, {true, QStringLiteral("<null>")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed);
+        frmList* orders = OpenView(QStringLiteral("ORDERS_1"));
+        ASSERT_NE(orders, nullptr);
+        ChooseSearch(orders, kBigOrders);
+        if (c.removed)
+            SetOrderTotalFilter(false);
+        CloseWindows();
+        EXPECT_EQ(LastUsed(), c.lastUsed);
+    }
+}
+
+TEST_F(SearchesOtherUsersTest, AViewWhoseLastUsedSearchNoLongerRunsOpensWithoutItToldOnlyToItsCreatorAndOnce)
+{
+    const QString bigOrders = QString::number(SearchId(4, kBigOrders));
+    struct Case {
+        const char* user;
+        const char* password;
+        bool shared;        // jdoe's search shared with all users
+        bool told;          // the first opening says why the search is left out
+    };
+    const Case cases[] = {
+        // admin cannot see jdoe's private search; asmith sees it shared; neither is told.
+        {"admin", "admin", false, false},
+        {"asmith", "alice", true, false},
+        {"jdoe", "secret", false, true},
+        {"jdoe", "secret", true, true},
+    };
+    SetOrderTotalFilter(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.shared ? " shared" : " private"));
+        Exec(QStringLiteral("UPDATE LdViewFilters SET Shared = %1 WHERE ViewFilterID = %2")
+                 .arg(c.shared ? -1 : 0)
+                 .arg(bigOrders));
+        Exec(QStringLiteral("UPDATE LdViews SET LastUsedFilter = %1 WHERE ViewID = 4").arg(bigOrders));
+        LogOnAs(QLatin1String(c.user), QLatin1String(c.password));
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            boxes.clear();
+            frmList* orders = OpenView(QStringLiteral("ORDERS_1"));
+            ASSERT_NE(orders, nullptr);
+            if (c.told && opening == 1) {
+                EXPECT_EQ(boxes.size(), 1u) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+                if (!boxes.empty())
+                    EXPECT_TRUE(boxes[0].prompt.startsWith(RefusalOf(kBigOrders))) << qPrintable(boxes[0].prompt);
+            } else {
+                EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+            }
+            // An empty pane: nothing of the search, and no query with it.
+            EXPECT_EQ(orders->pmFilter()->Text(), QStringLiteral("QuickSearch"));
+            EXPECT_EQ(orders->pmFilter()->WhereText(), QString());
+            EXPECT_FALSE(orders->lblSearchName()->isVisible());
+            EXPECT_EQ(ListStatement(orders).indexOf(QStringLiteral("1000")), -1) << qPrintable(ListStatement(orders));
+            CloseWindows();
+            // Left for its creator to hear of; gone once told.
+            EXPECT_EQ(LastUsed(), c.told ? QStringLiteral("<null>") : bigOrders);
+        }
+    }
 }
 
 TEST_F(SearchesOtherUsersTest, TheEditorTellsHowManyOtherUsersPrivateSearchesUseAFilterColumnItRemoves)

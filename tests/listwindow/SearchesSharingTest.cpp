@@ -2,8 +2,7 @@
 // menu lists the searches shared with all users and the user's own; only a
 // search's creator, or admin, saves over it, edits or deletes it; a name of
 // another user's private search is neither refused nor overwritten nor given
-// away; the view's last used search comes back to every user as criteria, named
-// only for those who may see it.
+// away; the view's last used search comes back only to those who may see it.
 
 #include "SearchTestSupport.h"
 
@@ -166,21 +165,21 @@ TEST_F(SharedSearchesTest, ARenameKeepsTheNameFreeAmongTheCreatorsSearches)
     EXPECT_TRUE(OrdersSearches().contains(QStringLiteral("Large Orders|1|jdoe")));
 }
 
-TEST_F(SharedSearchesTest, TheLastUsedSearchComesBackToEveryUserNamedOnlyForThoseWhoMaySeeIt)
+TEST_F(SharedSearchesTest, TheLastUsedSearchComesBackOnlyToThoseWhoMaySeeIt)
 {
     const QString adminsSearch = QString::number(SearchId(4, kAdminsPrivate));
     Exec(QStringLiteral("UPDATE LdViews SET LastUsedFilter = %1 WHERE ViewID = 4").arg(adminsSearch));
     const auto lastUsed = [this] { return Value(QStringLiteral("SELECT LastUsedFilter FROM LdViews WHERE ViewID = 4")); };
 
-    // jdoe: the criteria, run, under no name; nothing of admin's search to change.
+    // jdoe: nothing of admin's private search, neither its name nor its criteria.
     frmList* orders = OpenView(QStringLiteral("ORDERS_1"));
     EXPECT_EQ(orders->pmFilter()->Text(), QStringLiteral("QuickSearch"));
     EXPECT_FALSE(orders->lblSearchName()->isVisible());
-    EXPECT_EQ(orders->pmFilter()->WhereText(), kAdminsPrivateCriteria);
-    EXPECT_NE(ListStatement(orders).indexOf(QStringLiteral("o.Status = 'Shipped'")), -1) << qPrintable(ListStatement(orders));
+    EXPECT_EQ(orders->pmFilter()->WhereText(), QString());
+    EXPECT_EQ(ListStatement(orders).indexOf(QStringLiteral("Shipped")), -1) << qPrintable(ListStatement(orders));
     EXPECT_FALSE(Captions(orders).contains(QStringLiteral("Chen'tilde")));
-    EXPECT_EQ(Kinds(Enabled(orders)), QStringLiteral("0100"));
-    // Closed with the criteria as they came back, the view keeps its last used search.
+    EXPECT_EQ(Kinds(Enabled(orders)), QStringLiteral("0000"));
+    // Closed as it opened, the view keeps its last used search.
     SwitchUser(QStringLiteral("admin"), QStringLiteral("admin"));
     EXPECT_EQ(lastUsed(), adminsSearch);
 

@@ -134,6 +134,44 @@ TEST_F(ViewModelTest, SaveLastUsedFilterRecordsTheSearchOrNull)
     EXPECT_EQ(Value("SELECT LastUsedFilter FROM LdViews WHERE ViewID = 12"), "57");
 }
 
+TEST_F(ViewModelTest, ClearLastUsedFilterClearsOnlyWhileTheViewStillNamesThatSearch)
+{
+    struct Case {
+        const char* storedSince;  // LastUsedFilter as another window left it after the load
+        const char* after;
+    };
+    const Case cases[] = {{"55", "<null>"}, {"57", "57"}, {"NULL", "<null>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedSince);
+        RunOnFile(QStringLiteral("UPDATE LdViews SET LastUsedFilter = 55 WHERE ViewID = 12"));
+        CoLdUVRef view = GetView(12, 0);
+        RunOnFile(QStringLiteral("UPDATE LdViews SET LastUsedFilter = %1 WHERE ViewID = 12").arg(c.storedSince));
+        view->ClearLastUsedFilter(55);
+        EXPECT_EQ(Value("SELECT LastUsedFilter FROM LdViews WHERE ViewID = 12"), c.after);
+        EXPECT_EQ(view->LastUsedFilter, 0);
+    }
+}
+
+TEST_F(ViewModelTest, StoredFilterColumnsAreReadAsStoredNowAndLeaveTheLoadedColumns)
+{
+    CoLdUVRef view = GetView(12, 0);
+    const auto filterNames = [](const CoLdUVColumnsRef& columns) {
+        QStringList names;
+        for (const CoLdUVColumnRef& c : *columns)
+            if (c->Filterable)
+                names << c->ColumnName;
+        return names;
+    };
+    const QStringList loaded = filterNames(view->Columns());
+    ASSERT_EQ(loaded.size(), 3);
+    // Another user's editor takes the second filter column off the view.
+    RunOnFile(QStringLiteral("UPDATE LdViewColumns SET Filterable = 0 WHERE ViewColumnID = 41"));
+    QStringList now = loaded;
+    now.removeAt(1);
+    EXPECT_EQ(filterNames(view->StoredFilterColumns()), now);
+    EXPECT_EQ(filterNames(view->Columns()), loaded);
+}
+
 TEST_F(ViewModelTest, DeleteFilterDeletesTheSearchAndItsColumnsInOneBatch)
 {
     RunOnFile(QStringLiteral("INSERT INTO LdViewFilterColumns VALUES (55, 4), (56, 2)"));
