@@ -13,10 +13,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace {
 
@@ -93,6 +95,18 @@ frmImportColumn::frmImportColumn() : Form(QStringLiteral("frmImportColumn")), m_
             [this](int32_t id) { Handle("lkupView_Changed", [this, id] { lkupView_Changed(id); }); });
     connect(m_lstViews, &ReportListView::ItemClick, this,
             [this](ListItem* item) { Handle("lstViews_ItemClick", [this, item] { lstViews_ItemClick(item); }); });
+    // A row chosen with the keyboard (arrows, Home/End, a typed letter) names the
+    // column as a click does, so that the names shown are those of the row OK
+    // imports. The selection arrives before the list's current row follows it, so
+    // the row is taken from the selection itself.
+    connect(m_lstViews->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                Handle("lstViews_ItemClick", [this, selected] {
+                    if (selected.isEmpty() || selected.first().top() >= m_lstViews->ItemCount())
+                        return;  // nothing chosen now: the names stay for the next choice
+                    lstViews_ItemClick(m_lstViews->Item(selected.first().top() + 1));
+                });
+            });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { Handle("cmdOK_Click", [this] { cmdOK_Click(); }); });
     connect(m_cmdApply, &QPushButton::clicked, this, [this] { Handle("cmdApply_Click", [this] { cmdApply_Click(); }); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { Handle("cmdCancel_Click", [this] { cmdCancel_Click(); }); });
@@ -155,6 +169,13 @@ void frmImportColumn::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
         m_cmdCancel->click();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // A button with the focus answers Enter itself; anywhere else Enter is OK.
+        if (!ClickFocusedButton(this))
+            m_cmdOK->click();
+        e->accept();
         return;
     }
     Form::keyPressEvent(e);
@@ -245,8 +266,12 @@ void frmImportColumn::cmdApply_Click()
 void frmImportColumn::cmdOK_Click()
 {
     ListItem* selected = m_lstViews->SelectedItem();
-    if (!selected || !selected->Selected())
+    if (!selected || !selected->Selected()) {
+        // An empty list offers nothing to choose; rows with none chosen are told.
+        if (m_lstViews->ItemCount() > 0)
+            MsgBox(QString::fromLatin1(kNoColumnChosen), vbExclamation, QStringLiteral("Attention Required"));
         return;
+    }
     m_lColumnID = ListKeyToID(selected->Key());
     // An empty name would give a column without a name and a token "{}".
     if (!m_required->CheckRequiredControls())

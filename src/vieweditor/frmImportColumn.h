@@ -31,6 +31,9 @@ public:
     QString NewColumnName() const;
 
     static constexpr int kMaxNameLength = 64;
+    // OK with rows offered and none of them chosen.
+    static constexpr const char* kNoColumnChosen =
+        "No column is chosen. Please choose the column to import in the Available Columns list.";
 
     // ---- Controls ----
     QComboBox* cboSources() const { return m_cboSources; }
@@ -52,7 +55,7 @@ public:
 protected:
     void Form_Load() override;
     bool Form_Unload() override;
-    // Esc is Cancel.
+    // Esc is Cancel; Enter clicks the button with the focus, elsewhere OK.
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
