@@ -88,6 +88,8 @@ frmImportColumn::frmImportColumn() : Form(QStringLiteral("frmImportColumn")), m_
     setTabOrder(m_cmdApply, m_cmdCancel);
     m_required->AddControl(m_txtColumnName);
     m_required->AddControl(m_txtSQLColumnName);
+    m_lkupView->Combo()->installEventFilter(this);
+    m_lkupView->Combo()->lineEdit()->installEventFilter(this);
 
     connect(m_cboSources, qOverload<int>(&QComboBox::activated), this,
             [this](int) { Handle("cboSources_Click", [this] { cboSources_Click(); }); });
@@ -172,13 +174,27 @@ void frmImportColumn::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        // An Enter that took the entry typed in the lookup only takes it: the
+        // columns it offers are shown before anything is imported.
+        if (m_lkupView->isAncestorOf(focusWidget()) && m_lkupView->SelectedID() != m_lLookupIDBeforeEnter)
+            return;
         // A button with the focus answers Enter itself; anywhere else Enter is OK.
         if (!ClickFocusedButton(this))
             m_cmdOK->click();
-        e->accept();
         return;
     }
     Form::keyPressEvent(e);
+}
+
+bool frmImportColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_lLookupIDBeforeEnter = m_lkupView->SelectedID();
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void frmImportColumn::cboSources_Click()

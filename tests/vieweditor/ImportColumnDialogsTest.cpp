@@ -573,8 +573,9 @@ TEST_F(ImportColumnDialogsTest, OkWithNoRowChosenSaysSoAndKeepsTheNames)
 }
 
 // Enter in either dialog is the button with the focus, and OK anywhere else; in
-// an open drop-down of the lookup it only takes the entry.
-TEST_F(ImportColumnDialogsTest, EnterClicksTheFocusedButtonOrOkButInAnOpenDropDownOnlyTakesTheEntry)
+// the lookup, when it takes an entry (from an open drop-down or typed whole), it
+// only takes it, so that nothing is imported from columns never shown.
+TEST_F(ImportColumnDialogsTest, EnterIsTheFocusedButtonOrOkButInTheLookupItOnlyTakesANewEntry)
 {
     enum Outcome { Imported, ImportedAndOpen, Cancelled, EntryTaken };
     using Press = void (*)(frmImportColumn*);
@@ -619,6 +620,24 @@ TEST_F(ImportColumnDialogsTest, EnterClicksTheFocusedButtonOrOkButInAnOpenDropDo
              ASSERT_TRUE(popup->isVisible());
              QTest::keyClick(popup, Qt::Key_Down);
              QTest::keyClick(popup, Qt::Key_Return);
+         },
+         EntryTaken},
+        {"the lookup's box, its entry kept",
+         [](frmImportColumn* d) {
+             QWidget* box = KeyTarget(d->lkupView());
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         Imported},
+        {"the lookup's box, the name typed whole and its list closed",
+         [](frmImportColumn* d) {
+             QWidget* box = KeyTarget(d->lkupView());
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(box, QStringLiteral("Customers"));
+             QTest::keyClick(d->lkupView()->Combo()->completer()->popup(), Qt::Key_Escape);
+             ASSERT_FALSE(d->lkupView()->Combo()->completer()->popup()->isVisible());
+             QTest::keyClick(box, Qt::Key_Return);
          },
          EntryTaken},
         {"the lookup's list (F4)",
