@@ -84,5 +84,12 @@ void frmEditImportedColumn::keyPressEvent(QKeyEvent* e)
         m_cmdCancel->click();
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // A button with the focus answers Enter itself; anywhere else Enter is OK.
+        if (!ClickFocusedButton(this))
+            m_cmdOK->click();
+        e->accept();
+        return;
+    }
     Form::keyPressEvent(e);
 }

@@ -29,7 +29,7 @@ public:
     QPushButton* cmdCancel() const { return m_cmdCancel; }
 
 protected:
-    // Esc is Cancel.
+    // Esc is Cancel; Enter clicks the button with the focus, elsewhere OK.
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -13,10 +13,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace {
 
@@ -86,6 +88,8 @@ frmImportColumn::frmImportColumn() : Form(QStringLiteral("frmImportColumn")), m_
     setTabOrder(m_cmdApply, m_cmdCancel);
     m_required->AddControl(m_txtColumnName);
     m_required->AddControl(m_txtSQLColumnName);
+    m_lkupView->Combo()->installEventFilter(this);
+    m_lkupView->Combo()->lineEdit()->installEventFilter(this);
 
     connect(m_cboSources, qOverload<int>(&QComboBox::activated), this,
             [this](int) { Handle("cboSources_Click", [this] { cboSources_Click(); }); });
@@ -93,6 +97,18 @@ frmImportColumn::frmImportColumn() : Form(QStringLiteral("frmImportColumn")), m_
             [this](int32_t id) { Handle("lkupView_Changed", [this, id] { lkupView_Changed(id); }); });
     connect(m_lstViews, &ReportListView::ItemClick, this,
             [this](ListItem* item) { Handle("lstViews_ItemClick", [this, item] { lstViews_ItemClick(item); }); });
+    // A row chosen with the keyboard (arrows, Home/End, a typed letter) names the
+    // column as a click does, so that the names shown are those of the row OK
+    // imports. The selection arrives before the list's current row follows it, so
+    // the row is taken from the selection itself.
+    connect(m_lstViews->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                Handle("lstViews_ItemClick", [this, selected] {
+                    if (selected.isEmpty() || selected.first().top() >= m_lstViews->ItemCount())
+                        return;  // nothing chosen now: the names stay for the next choice
+                    lstViews_ItemClick(m_lstViews->Item(selected.first().top() + 1));
+                });
+            });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { Handle("cmdOK_Click", [this] { cmdOK_Click(); }); });
     connect(m_cmdApply, &QPushButton::clicked, this, [this] { Handle("cmdApply_Click", [this] { cmdApply_Click(); }); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { Handle("cmdCancel_Click", [this] { cmdCancel_Click(); }); });
@@ -157,7 +173,28 @@ void frmImportColumn::keyPressEvent(QKeyEvent* e)
         m_cmdCancel->click();
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        // An Enter that took the entry typed in the lookup only takes it: the
+        // columns it offers are shown before anything is imported.
+        if (m_lkupView->isAncestorOf(focusWidget()) && m_lkupView->SelectedID() != m_lLookupIDBeforeEnter)
+            return;
+        // A button with the focus answers Enter itself; anywhere else Enter is OK.
+        if (!ClickFocusedButton(this))
+            m_cmdOK->click();
+        return;
+    }
     Form::keyPressEvent(e);
+}
+
+bool frmImportColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_lLookupIDBeforeEnter = m_lkupView->SelectedID();
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void frmImportColumn::cboSources_Click()
@@ -245,8 +282,12 @@ void frmImportColumn::cmdApply_Click()
 void frmImportColumn::cmdOK_Click()
 {
     ListItem* selected = m_lstViews->SelectedItem();
-    if (!selected || !selected->Selected())
+    if (!selected || !selected->Selected()) {
+        // An empty list offers nothing to choose; rows with none chosen are told.
+        if (m_lstViews->ItemCount() > 0)
+            MsgBox(QString::fromLatin1(kNoColumnChosen), vbExclamation, QStringLiteral("Attention Required"));
         return;
+    }
     m_lColumnID = ListKeyToID(selected->Key());
     // An empty name would give a column without a name and a token "{}".
     if (!m_required->CheckRequiredControls())

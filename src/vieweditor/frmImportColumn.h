@@ -31,6 +31,9 @@ public:
     QString NewColumnName() const;
 
     static constexpr int kMaxNameLength = 64;
+    // OK with rows offered and none of them chosen.
+    static constexpr const char* kNoColumnChosen =
+        "No column is chosen. Please choose the column to import in the Available Columns list.";
 
     // ---- Controls ----
     QComboBox* cboSources() const { return m_cboSources; }
@@ -52,8 +55,11 @@ public:
 protected:
     void Form_Load() override;
     bool Form_Unload() override;
-    // Esc is Cancel.
+    // Esc is Cancel; Enter clicks the button with the focus, elsewhere OK, except
+    // in the lookup when it took the entry typed there.
     void keyPressEvent(QKeyEvent* e) override;
+    // Notes the lookup's entry before an Enter in its box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs a handler inside the event boundary; a failure also puts the pointer back.
@@ -75,6 +81,7 @@ private:
     QString m_sSQLPrefix;
     int32_t m_lColumnID = 0;
     bool m_bApply = false;
+    int32_t m_lLookupIDBeforeEnter = -1;
     std::unique_ptr<CFieldRequired> m_required;
 
     QComboBox* m_cboSources = nullptr;

@@ -2,8 +2,10 @@
 // offers, the columns of a linked view or a custom-property group with their
 // prefixes, the rights check on the linked view, the name rules and uniqueness
 // tests word for word, empty names refused, OK against Apply, and a failing
-// import reported without losing the dialog or keeping the hourglass, and Esc as
-// Cancel wherever the focus is.
+// import reported without losing the dialog or keeping the hourglass, Esc as
+// Cancel wherever the focus is, the names following the row however it is
+// chosen, and Enter as the focused button or OK.
+#include "base/AuUtilities.h"
 #include "listwindow/ListWindowTestSupport.h"
 #include "platform/controls/ReportListView.h"
 #include "platform/controls/eLookUp.h"
@@ -11,18 +13,23 @@
 #include "vieweditor/frmEditImportedColumn.h"
 #include "vieweditor/frmImportColumn.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
 constexpr int kProductsView = 6;        // Products: one custom property in its group
 constexpr int kOrdersByRepView = 10;    // Orders: links to Customers through table 1
 constexpr int kCustomerReport = 12;     // Customers: a group of two custom properties
+constexpr int kOrdersView = 4;          // Orders: links to Order Lines, whose columns are prefixed "First Line"
 
 const QString kRequiredOne = QStringLiteral(
     "The following field requires you to enter information:\n\n   - %1\n\nPlease enter the information in the required "
@@ -70,6 +77,16 @@ protected:
             texts << (column == 0 ? list->Item(i)->Text() : list->Item(i)->SubItem(column));
         return texts;
     }
+    frmImportColumn* OpenOrderLines();
+    static ListItem* Row(const ReportListView* list, const QString& text);
+    // The display and SQL names of the column of Orders imported from that column, "|" between.
+    QString ImportedFrom(int32_t sourceColumnId);
+    // Removes the columns imported since: their source columns are offered again.
+    void ForgetImportsAfter(const QString& lastColumnId)
+    {
+        Probe().Execute(QStringLiteral("DELETE FROM LdBaseColumns WHERE ColumnID > ") + lastColumnId);
+    }
+    QString LastColumnId() { return Value(QStringLiteral("SELECT MAX(ColumnID) FROM LdBaseColumns")); }
     int BaseColumns() { return Probe().DLookup(QStringLiteral("COUNT(*)"), QStringLiteral("LdBaseColumns"), QString()).toInt32(); }
     QStringList Prompts()
     {
@@ -421,6 +438,289 @@ TEST_F(ImportColumnDialogsTest, EditLeavesTheColumnItselfOutOfTheUniquenessTests
     Show(cancelled);
     cancelled->cmdCancel()->click();
     EXPECT_FALSE(IsFormLoaded(cancelled));
+}
+
+// The Import Column dialog of Orders with its link to Order Lines chosen, shown
+// and active (a drop-down opens only in the active window), the focus in
+// Available Columns.
+frmImportColumn* ImportColumnDialogsTest::OpenOrderLines()
+{
+    frmImportColumn* d = OpenImport(kOrdersView);
+    Show(d);
+    d->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    d->lkupView()->TypeText(QStringLiteral("Order Lines"));
+    EXPECT_EQ(d->lkupView()->OfferedText(0), QStringLiteral("Order Lines"));
+    d->lkupView()->ChooseOffered(0);
+    EXPECT_GT(d->lstViews()->ItemCount(), 0);
+    QWidget* list = KeyTarget(d->lstViews());
+    list->setFocus();
+    return d;
+}
+
+ListItem* ImportColumnDialogsTest::Row(const ReportListView* list, const QString& text)
+{
+    for (int i = 1; i <= list->ItemCount(); ++i)
+        if (list->Item(i)->Text() == text)
+            return list->Item(i);
+    return nullptr;
+}
+
+QString ImportColumnDialogsTest::ImportedFrom(int32_t sourceColumnId)
+{
+    return Value(QStringLiteral("SELECT DisplayName, ColumnName FROM LdBaseColumns WHERE Imported = 1 AND SourceColumnID "
+                                "= %1 AND BaseID = (SELECT BaseID FROM LdViews WHERE ViewID = %2)")
+                     .arg(sourceColumnId)
+                     .arg(kOrdersView));
+}
+
+// However a row of Available Columns is chosen, the name boxes show its names at
+// once and OK imports that row under them: never the names of the row chosen first.
+TEST_F(ImportColumnDialogsTest, TheNamesFollowTheRowChosenByKeyOrMouseAndOkImportsThatRow)
+{
+    using Choose = void (*)(ReportListView*);
+    struct Case {
+        const char* how;
+        Choose choose;
+        const char* row;  // the row then chosen
+        const char* name;
+        const char* sqlName;
+    };
+    const Case cases[] = {
+        {"Down", [](ReportListView* l) { QTest::keyClick(KeyTarget(l), Qt::Key_Down); }, "Line", "First Line Line",
+         "FirstLineLineNumber"},
+        {"Down three times",
+         [](ReportListView* l) {
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(KeyTarget(l), Qt::Key_Down);
+         },
+         "List Price", "First Line List Price", "FirstLineListPrice"},
+        {"End", [](ReportListView* l) { QTest::keyClick(KeyTarget(l), Qt::Key_End); }, "Unit Price",
+         "First Line Unit Price", "FirstLineUnitPrice"},
+        {"End, Up, then Home",
+         [](ReportListView* l) {
+             QTest::keyClick(KeyTarget(l), Qt::Key_End);
+             QTest::keyClick(KeyTarget(l), Qt::Key_Up);
+             QTest::keyClick(KeyTarget(l), Qt::Key_Home);
+         },
+         "Customer No", "First Line Customer No", "FirstLineCustomerID"},
+        {"a typed letter", [](ReportListView* l) { QTest::keyClick(KeyTarget(l), Qt::Key_Q); }, "Quantity",
+         "First Line Quantity", "FirstLineQuantity"},
+        {"Down, then a click",
+         [](ReportListView* l) {
+             QTest::keyClick(KeyTarget(l), Qt::Key_Down);
+             const QRect r = l->ItemRect(Row(l, QStringLiteral("Order Date")));
+             QTest::mouseClick(l->Tree()->viewport(), Qt::LeftButton, {}, r.center());
+         },
+         "Order Date", "First Line Order Date", "FirstLineOrderDate"},
+    };
+    const QString last = LastColumnId();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ForgetImportsAfter(last);
+        frmImportColumn* d = OpenOrderLines();
+        ReportListView* list = d->lstViews();
+        c.choose(list);
+        ListItem* chosen = list->SelectedItem();
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_TRUE(chosen->Selected());
+        EXPECT_EQ(chosen->Text(), QLatin1String(c.row));
+        EXPECT_EQ(d->txtColumnName()->text(), QLatin1String(c.name));
+        EXPECT_EQ(d->txtSQLColumnName()->text(), QLatin1String(c.sqlName));
+
+        const int32_t source = ListKeyToID(chosen->Key());
+        TakeStatements();
+        d->cmdOK()->click();
+        EXPECT_TRUE(boxes.empty()) << Prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(TakeStatements().filter(QStringLiteral("EXEC Ld_ImportColumn %1,").arg(kOrdersView)).value(0).section(
+                      QLatin1Char(','), 2),
+                  QStringLiteral("'%1','%2',%3").arg(QLatin1String(c.sqlName), QLatin1String(c.name)).arg(source));
+        EXPECT_EQ(ImportedFrom(source), QStringLiteral("%1|%2").arg(QLatin1String(c.name), QLatin1String(c.sqlName)));
+        Unload(d);
+    }
+}
+
+// Rows offered but none chosen (Ctrl+Space takes the choice back): OK says so and
+// imports nothing, and the names typed stay; an empty list still offers nothing.
+TEST_F(ImportColumnDialogsTest, OkWithNoRowChosenSaysSoAndKeepsTheNames)
+{
+    frmImportColumn* d = OpenOrderLines();
+    QWidget* list = KeyTarget(d->lstViews());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(d->lstViews()->SelectedCount(), 0);
+    d->txtColumnName()->setText(QStringLiteral("Typed Name"));
+    d->txtSQLColumnName()->setText(QStringLiteral("TypedName"));
+    const int before = BaseColumns();
+    for (const auto& press : {+[](frmImportColumn* f) { f->cmdOK()->click(); },
+                              +[](frmImportColumn* f) { QTest::keyClick(f->txtSQLColumnName(), Qt::Key_Return); }}) {
+        boxes.clear();
+        press(d);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].prompt, QString::fromLatin1(frmImportColumn::kNoColumnChosen));
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Attention Required"));
+        EXPECT_EQ(boxes[0].icon(), static_cast<int>(vbExclamation));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->txtColumnName()->text(), QStringLiteral("Typed Name"));
+        EXPECT_EQ(d->txtSQLColumnName()->text(), QStringLiteral("TypedName"));
+    }
+    EXPECT_EQ(BaseColumns(), before);
+
+    // Choosing a row again names it.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(d->txtColumnName()->text(), QStringLiteral("First Line Line Total"));
+}
+
+// Enter in either dialog is the button with the focus, and OK anywhere else; in
+// the lookup, when it takes an entry (from an open drop-down or typed whole), it
+// only takes it, so that nothing is imported from columns never shown.
+TEST_F(ImportColumnDialogsTest, EnterIsTheFocusedButtonOrOkButInTheLookupItOnlyTakesANewEntry)
+{
+    enum Outcome { Imported, ImportedAndOpen, Cancelled, EntryTaken };
+    using Press = void (*)(frmImportColumn*);
+    struct Case {
+        const char* where;
+        Press press;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"Available Columns", [](frmImportColumn* d) { QTest::keyClick(KeyTarget(d->lstViews()), Qt::Key_Return); }, Imported},
+        {"Column Name",
+         [](frmImportColumn* d) {
+             d->txtColumnName()->setFocus();
+             QTest::keyClick(d->txtColumnName(), Qt::Key_Enter, Qt::KeypadModifier);
+         },
+         Imported},
+        {"Source",
+         [](frmImportColumn* d) {
+             d->cboSources()->setFocus();
+             QTest::keyClick(d->cboSources(), Qt::Key_Return);
+         },
+         Imported},
+        {"Apply",
+         [](frmImportColumn* d) {
+             d->cmdApply()->setFocus();
+             QTest::keyClick(d->cmdApply(), Qt::Key_Return);
+         },
+         ImportedAndOpen},
+        {"Cancel",
+         [](frmImportColumn* d) {
+             d->cmdCancel()->setFocus();
+             QTest::keyClick(d->cmdCancel(), Qt::Key_Return);
+         },
+         Cancelled},
+        {"the lookup's type-ahead list",
+         [](frmImportColumn* d) {
+             QWidget* box = KeyTarget(d->lkupView());
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(box, QStringLiteral("cust"));
+             QWidget* popup = d->lkupView()->Combo()->completer()->popup();
+             ASSERT_TRUE(popup->isVisible());
+             QTest::keyClick(popup, Qt::Key_Down);
+             QTest::keyClick(popup, Qt::Key_Return);
+         },
+         EntryTaken},
+        {"the lookup's box, its entry kept",
+         [](frmImportColumn* d) {
+             QWidget* box = KeyTarget(d->lkupView());
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         Imported},
+        {"the lookup's box, the name typed whole and its list closed",
+         [](frmImportColumn* d) {
+             QWidget* box = KeyTarget(d->lkupView());
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(box, QStringLiteral("Customers"));
+             QTest::keyClick(d->lkupView()->Combo()->completer()->popup(), Qt::Key_Escape);
+             ASSERT_FALSE(d->lkupView()->Combo()->completer()->popup()->isVisible());
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         EntryTaken},
+        {"the lookup's list (F4)",
+         [](frmImportColumn* d) {
+             QWidget* box = KeyTarget(d->lkupView());
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_F4);
+             QWidget* open = QApplication::focusWidget();
+             ASSERT_TRUE(d->lkupView()->Combo()->view()->isVisible());
+             QTest::keyClick(open, Qt::Key_Home);
+             QTest::keyClick(open, Qt::Key_Return);
+         },
+         EntryTaken},
+    };
+    const QString last = LastColumnId();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ForgetImportsAfter(last);
+        frmImportColumn* d = OpenOrderLines();
+        const int32_t entry = d->lkupView()->SelectedID();
+        const int before = BaseColumns();
+        boxes.clear();
+        c.press(d);
+        EXPECT_TRUE(boxes.empty()) << Prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(BaseColumns(), before + (c.outcome == Imported || c.outcome == ImportedAndOpen ? 1 : 0));
+        EXPECT_EQ(IsFormLoaded(d), c.outcome != Cancelled);
+        if (c.outcome == Cancelled)
+            continue;
+        EXPECT_EQ(d->isVisible(), c.outcome != Imported);
+        if (c.outcome == EntryTaken) {
+            EXPECT_EQ(d->lkupView()->DisplayText(), QStringLiteral("Customers"));
+            EXPECT_NE(d->lkupView()->SelectedID(), entry);
+            // Its columns listed, the first chosen and named.
+            ASSERT_GT(d->lstViews()->ItemCount(), 0);
+            EXPECT_EQ(d->lstViews()->SelectedItem(), d->lstViews()->Item(1));
+            EXPECT_TRUE(d->txtColumnName()->text().endsWith(d->lstViews()->Item(1)->Text()));
+        }
+        Unload(d);
+    }
+
+    // The edit dialog: OK from either name box, Cancel when it has the focus.
+    int32_t column = ImportSegment();
+    int32_t view = kCustomerReport;
+    QString name = QStringLiteral("Segment");
+    struct EditCase {
+        const char* where;
+        QWidget* (*control)(frmEditImportedColumn*);
+        bool ok;
+    };
+    const EditCase editCases[] = {
+        {"Column Name", [](frmEditImportedColumn* d) -> QWidget* { return d->txtColumnName(); }, true},
+        {"SQL Column Name", [](frmEditImportedColumn* d) -> QWidget* { return d->txtSQLColumnName(); }, true},
+        {"OK", [](frmEditImportedColumn* d) -> QWidget* { return d->cmdOK(); }, true},
+        {"Cancel", [](frmEditImportedColumn* d) -> QWidget* { return d->cmdCancel(); }, false},
+    };
+    for (const EditCase& c : editCases) {
+        SCOPED_TRACE(c.where);
+        auto* d = new frmEditImportedColumn;
+        d->Init(column, view, name, name);
+        Show(d);
+        d->txtColumnName()->setText(QStringLiteral("Renamed"));
+        QWidget* target = c.control(d);
+        target->setFocus();
+        boxes.clear();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(IsFormLoaded(d), c.ok);
+        EXPECT_FALSE(d->isVisible());
+        if (IsFormLoaded(d)) {
+            EXPECT_EQ(d->txtColumnName()->text(), QStringLiteral("Renamed"));
+            Unload(d);
+        }
+    }
+    // A name the rules refuse keeps the dialog open under Enter too.
+    auto* d = new frmEditImportedColumn;
+    d->Init(column, view, name, name);
+    Show(d);
+    d->txtSQLColumnName()->setText(QStringLiteral("Two Words"));
+    d->txtSQLColumnName()->setFocus();
+    QTest::keyClick(d->txtSQLColumnName(), Qt::Key_Return);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, importednames::SQLNameMessage());
+    EXPECT_TRUE(d->isVisible());
 }
 
 }  // namespace
