@@ -5,6 +5,9 @@
 // changed must still be written.
 #include "logon/LogonSettings.h"
 
+#include "logon/frmLogonNew.h"
+#include "logon/frmLogonNewTestSupport.h"
+
 #include "core/AuProperties.h"
 #include "core/MachineSettings.h"
 #include "platform/forms/FormsRuntime.h"
@@ -13,8 +16,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -75,15 +80,15 @@ QString StoredList()
     return bag.Item(Variant(QStringLiteral("PRF_NAME_RCT_LIST")))->Value().toString();
 }
 
-// The stored profiles as "name/company", in stored order.
-QStringList StoredProfiles()
+// The stored profiles as "name/company", in stored order, joined by " | ".
+std::string StoredProfiles()
 {
     QStringList profiles;
     for (const QString& record : StoredList().split(LogonSettings::kRecordTerminator, Qt::SkipEmptyParts)) {
         const QStringList fields = record.split(LogonSettings::kFieldSeparator);
         profiles << fields.value(0) + QLatin1Char('/') + fields.value(4);
     }
-    return profiles;
+    return profiles.join(QStringLiteral(" | ")).toStdString();
 }
 
 // The other Quillon: run by the tests below as a child process, with the settings
@@ -99,6 +104,41 @@ TEST(OtherQuillonAtTheLogonWindow, ChangesProfilesAndLogsOn)
     Change(other, ops == QLatin1String("-") ? QString() : ops, QStringLiteral("OTHER"));
     ASSERT_TRUE(other.SaveRegSettings(QStringLiteral("A"), QStringLiteral("other")));
     SetMessageBoxAnswerer(nullptr);
+}
+
+// The environment of a child process: the settings folder in use.
+QProcessEnvironment ChildEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLON_REGISTRY_DIR"), RegistryStore::Directory());
+    return env;
+}
+
+// The other Quillon's showing, from reading the settings to its logon.
+void OtherQuillonLogsOn(const QString& ops)
+{
+    QProcess child;
+    QProcessEnvironment env = ChildEnvironment();
+    env.insert(QString::fromLatin1(kChildOps), ops.isEmpty() ? QStringLiteral("-") : ops);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=OtherQuillonAtTheLogonWindow.ChangesProfilesAndLogsOn")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+void AddDemoProfileTool()
+{
+    QProcess tool;
+    tool.setProcessEnvironment(ChildEnvironment());
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillon-db"),
+               {QStringLiteral("add-demo-profile"), QStringLiteral("--server"), QStringLiteral("SRV")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
 }
 
 class LogonSettingsTwoProcesses : public ::testing::Test {
@@ -129,42 +169,6 @@ protected:
         ASSERT_TRUE(SaveMachineSettings(QStringLiteral("Connection"), bag));
     }
 
-    QProcessEnvironment ChildEnvironment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLON_REGISTRY_DIR"), m_dir.path());
-        env.insert(QStringLiteral("QUILLON_SERVERS_DIR"), m_dir.filePath(QStringLiteral("servers")));
-        env.insert(QStringLiteral("QUILLON_CLIENT_CONFIG_DIR"), m_dir.filePath(QStringLiteral("config")));
-        return env;
-    }
-
-    // The other Quillon's showing, from reading the settings to its logon.
-    void OtherQuillonLogsOn(const QString& ops)
-    {
-        QProcess child;
-        QProcessEnvironment env = ChildEnvironment();
-        env.insert(QString::fromLatin1(kChildOps), ops.isEmpty() ? QStringLiteral("-") : ops);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=OtherQuillonAtTheLogonWindow.ChangesProfilesAndLogsOn")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
-        ASSERT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-    }
-
-    void AddDemoProfileTool()
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(ChildEnvironment());
-        tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillon-db"),
-                   {QStringLiteral("add-demo-profile"), QStringLiteral("--server"), QStringLiteral("SRV")});
-        ASSERT_TRUE(tool.waitForFinished(60000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
-    }
-
     QTemporaryDir m_dir;
     QStringList m_prompts;
 };
@@ -179,31 +183,28 @@ TEST_F(LogonSettingsTwoProcesses, WhatTheOtherStoredStaysAndWhatThisOneChangedIs
         const char* what;
         QString other;  // the other Quillon's changes; "demo": quillon-db add-demo-profile
         QString mine;   // this Quillon's changes, after the other logged on
-        QStringList stored;
-        QStringList told;  // the profiles this one's changes replaced, as the user is told
+        const char* stored;
+        QString told;  // the profiles this one's changes replaced, as the user is told
     };
     const Case cases[] = {
-        {"the other adds FromC, this one just logs on", "add:FromC", "",
-         {"A/ACME", "B/ACME", "FromC/OTHER"}, {}},
-        {"each adds a profile of its own", "add:FromC", "add:Mine",
-         {"A/ACME", "B/ACME", "FromC/OTHER", "Mine/THIS"}, {}},
-        {"this one deletes a profile it has", "add:FromC", "del:B", {"A/ACME", "FromC/OTHER"}, {}},
-        {"the other deletes B, this one just logs on", "del:B", "", {"A/ACME"}, {}},
-        {"each edits a different profile", "edit:B", "edit:A", {"A/THIS", "B/OTHER"}, {}},
-        {"this one renames B, the other adds after it", "add:FromC", "rename:B>B2",
-         {"A/ACME", "B2/ACME", "FromC/OTHER"}, {}},
-        {"the two swap nothing but this one swaps A and B by renames", "add:FromC",
-         "rename:A>T;rename:B>A;rename:T>B", {"B/ACME", "A/ACME", "FromC/OTHER"}, {}},
-        {"both add the same name: this one's stays, in the other's place, and is told", "add:Same;add:FromC",
-         "add:Same", {"A/ACME", "B/ACME", "Same/THIS", "FromC/OTHER"}, {"Same"}},
-        {"both edit B: this one's stays and is told", "edit:B", "edit:B", {"A/ACME", "B/THIS"}, {"B"}},
-        {"the other edits B, this one deletes it: deleted, and told", "edit:B", "del:B", {"A/ACME"}, {"B"}},
+        {"the other adds FromC, this one just logs on", "add:FromC", "", "A/ACME | B/ACME | FromC/OTHER", ""},
+        {"each adds a profile of its own", "add:FromC", "add:Mine", "A/ACME | B/ACME | FromC/OTHER | Mine/THIS", ""},
+        {"this one deletes a profile it has", "add:FromC", "del:B", "A/ACME | FromC/OTHER", ""},
+        {"the other deletes B, this one just logs on", "del:B", "", "A/ACME", ""},
+        {"each edits a different profile", "edit:B", "edit:A", "A/THIS | B/OTHER", ""},
+        {"this one renames B, the other adds after it", "add:FromC", "rename:B>B2", "A/ACME | B2/ACME | FromC/OTHER", ""},
+        {"this one swaps the names of A and B", "add:FromC", "rename:A>T;rename:B>A;rename:T>B",
+         "B/ACME | A/ACME | FromC/OTHER", ""},
+        {"both add the same name: this one's takes the other's place, and is told", "add:Same;add:FromC", "add:Same",
+         "A/ACME | B/ACME | Same/THIS | FromC/OTHER", "Same"},
+        {"both edit B: this one's stays, and is told", "edit:B", "edit:B", "A/ACME | B/THIS", "B"},
+        {"the other edits B, this one deletes it: deleted, and told", "edit:B", "del:B", "A/ACME", "B"},
         {"the other deletes B, this one edits it: kept with the edit, and told", "del:B", "edit:B",
-         {"A/ACME", "B/THIS"}, {"B"}},
+         "A/ACME | B/THIS", "B"},
         {"quillon-db add-demo-profile while this one holds a stale copy", "demo", "",
-         {"A/ACME", "B/ACME", "Demo Company/DEMO"}, {}},
+         "A/ACME | B/ACME | Demo Company/DEMO", ""},
         {"quillon-db add-demo-profile, and this one adds a profile", "demo", "add:Mine",
-         {"A/ACME", "B/ACME", "Demo Company/DEMO", "Mine/THIS"}, {}},
+         "A/ACME | B/ACME | Demo Company/DEMO | Mine/THIS", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,14 +219,41 @@ TEST_F(LogonSettingsTwoProcesses, WhatTheOtherStoredStaysAndWhatThisOneChangedIs
         Change(mine, c.mine, QStringLiteral("THIS"));
         ASSERT_TRUE(mine.SaveRegSettings(QStringLiteral("A"), QStringLiteral("me")));
         EXPECT_EQ(StoredProfiles(), c.stored);
-        EXPECT_EQ(m_prompts, c.told.isEmpty() ? QStringList() : QStringList{kReplacedText + c.told.join("\r\n    ")});
+        EXPECT_EQ(m_prompts.join("\n---\n").toStdString(), c.told.isEmpty() ? "" : (kReplacedText + c.told).toStdString());
         // What this showing wrote is its own again: a second write changes nothing.
         const QString written = StoredList();
         m_prompts.clear();
         ASSERT_TRUE(mine.SaveRegSettings(QStringLiteral("A"), QStringLiteral("me")));
-        EXPECT_EQ(StoredList(), written);
-        EXPECT_TRUE(m_prompts.isEmpty());
+        EXPECT_EQ(StoredList().toStdString(), written.toStdString());
+        EXPECT_EQ(m_prompts.join("\n---\n").toStdString(), "");
     }
+}
+
+// The steps of the report with the logon window itself: it opens, the other
+// Quillon adds FromC and logs on, then this window logs on with a profile it has.
+TEST(LogonWindowBesideAnotherQuillon, LoggingOnKeepsTheProfileTheOtherAdded)
+{
+    logontest::LogonFixture fixture;
+    logontest::LogonFixture::Store({{QStringLiteral("Profile"), Variant(QStringLiteral("ACME"))},
+                                    {QStringLiteral("PRF_NAME_RCT_LIST"),
+                                     Variant(logontest::Record(QStringLiteral("ACME"), QStringLiteral("ACME")))}});
+    auto w = std::make_unique<frmLogonNew>();
+    KeepAfterUnload(w.get());
+    Load(w.get());
+    w->Init(QStringLiteral("quillon Login"));
+
+    OtherQuillonLogsOn(QStringLiteral("add:FromC"));
+
+    w->cbxProfiles->SetListIndex(w->cbxProfiles->findText(QStringLiteral("ACME")));
+    w->txtUserName->setText(QStringLiteral("jdoe"));
+    w->txtPassword->setText(QStringLiteral("secret"));
+    w->picOk_Click();
+    ASSERT_TRUE(!w->IsLoaded() && g_oSystemEngine) << fixture.Prompts().join("\n").toStdString();
+    EXPECT_EQ(StoredProfiles(), "ACME/ACME | FromC/OTHER");
+    EXPECT_EQ(logontest::LogonFixture::Stored(QStringLiteral("Profile")), QStringLiteral("ACME"));
+    EXPECT_EQ(logontest::LogonFixture::Stored(QStringLiteral("UserID")), QStringLiteral("jdoe"));
+    if (IsFormLoaded(w.get()))
+        Unload(w.get());
 }
 
 }  // namespace
