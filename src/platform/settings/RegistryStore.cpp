@@ -5,24 +5,16 @@
 
 #include "base/AnsiCodePage.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
-#include <QThread>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <optional>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace registrystore;
