@@ -40,15 +40,21 @@ bool LoadMachineSettings(const QString& strSubKey, AuProperties& oProperties)
 
 bool SaveMachineSettings(const QString& strSubKey, AuProperties& oProperties)
 {
-    HKEY hKey = 0;
-    if (RegCreateKey(HKEY_CURRENT_USER, MachineSettingsKeyPath(strSubKey), &hKey) != ERROR_SUCCESS)
-        return false;
-    KeyCloser closer{hKey};
-    const int16_t count = oProperties.Count();
-    for (int16_t i = 1; i <= count; ++i) {
-        const AuPropertyRef property = oProperties.Item(Variant(i));
-        RegSetValueVariant(hKey, property->Name(), property->Value());
+    // The bag reaches the file whole, in one write, or not at all.
+    RegistryBatch batch;
+    {
+        HKEY hKey = 0;
+        if (RegCreateKey(HKEY_CURRENT_USER, MachineSettingsKeyPath(strSubKey), &hKey) != ERROR_SUCCESS)
+            return false;
+        KeyCloser closer{hKey};
+        const int16_t count = oProperties.Count();
+        for (int16_t i = 1; i <= count; ++i) {
+            const AuPropertyRef property = oProperties.Item(Variant(i));
+            RegSetValueVariant(hKey, property->Name(), property->Value());
+        }
     }
+    // A bag that did not reach the file counts as a failed write (RegistryStore::FailedWrites).
+    batch.Commit();
     return true;
 }
 

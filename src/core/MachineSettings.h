@@ -16,7 +16,9 @@ QString MachineSettingsKeyPath(const QString& strSubKey);
 // the key cannot be opened.
 bool LoadMachineSettings(const QString& strSubKey, AuProperties& oProperties);
 // Writes every property of the bag, in order (for a shared name the later value
-// stays). False, with nothing written, when the key can be neither opened nor created.
+// stays), as one write of the settings file under its lock (a RegistryBatch), so
+// that the bag is stored whole or not at all. False, with nothing written, when
+// the key can be neither opened nor created.
 bool SaveMachineSettings(const QString& strSubKey, AuProperties& oProperties);
 
 // A name (a window's caption) as one key of a path: the backslash that would part

@@ -12,6 +12,9 @@ DemoProfileOutcome AddDemoLogonProfile(const QString& sqlServer)
 {
     const QString listName = QStringLiteral("PRF_NAME_RCT_LIST");
     const QString currentName = QStringLiteral("Profile");
+    // Read, checked and written as one under the store's lock: a Quillon saving its
+    // logon settings meanwhile neither loses this profile nor has its own lost.
+    RegistryBatch batch;
     AuProperties bag;
     bag.Add(listName, Variant(QString()));
     bag.Add(currentName, Variant(QString()));
@@ -57,7 +60,7 @@ DemoProfileOutcome AddDemoLogonProfile(const QString& sqlServer)
     if (outcome.added || outcome.madeCurrent) {
         // A value that did not reach the file fails the store as a key that could not be made does.
         const quint64 failedBefore = RegistryStore::FailedWrites();
-        outcome.stored = SaveMachineSettings(QStringLiteral("Connection"), bag) &&
+        outcome.stored = SaveMachineSettings(QStringLiteral("Connection"), bag) && batch.Commit() == ERROR_SUCCESS &&
                          RegistryStore::FailedWrites() == failedBefore;
     } else {
         outcome.stored = true;

@@ -18,5 +18,6 @@ inline constexpr char kDemoProfileName[] = "Demo Company";
 // localhost, port 1331) after the profiles already stored, never replacing one: a
 // profile of the same name (in any letter case) is left as it is. It becomes the
 // current profile only when no current profile is set. Only the profile list and
-// the current profile are written.
+// the current profile are written, read and written as one under the settings
+// store's lock, so that a Quillon saving its logon settings meanwhile keeps it.
 DemoProfileOutcome AddDemoLogonProfile(const QString& sqlServer);

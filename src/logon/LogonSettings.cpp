@@ -44,6 +44,7 @@ void LogonSettings::ResetProfiles()
     m_colProfiles->Clear();
     m_colProfiles->EnableKeyedAccess();
     m_readRecords.clear();
+    m_droppedRecords.clear();
 }
 
 void LogonSettings::InitSettings()
@@ -108,10 +109,15 @@ void LogonSettings::LoadRecentInfo()
         const QString oldServer = SettingValue(kServer).toString();
 
         m_readRecords.clear();
-        if (!m_sProfile.isEmpty() || oldServer.isEmpty())
+        m_sReadProfileList = m_sProfileList;
+        m_droppedRecords.clear();
+        if (!m_sProfile.isEmpty() || oldServer.isEmpty()) {
             LoadProfiles();
-        else
+        } else {
+            // The migrated profile replaces the stored list: its records, as read, are dropped.
+            m_droppedRecords = m_sProfileList.split(kRecordTerminator, Qt::SkipEmptyParts, Qt::CaseSensitive);
             MigrateServerSettings();
+        }
     });
 }
 
@@ -178,12 +184,12 @@ void LogonSettings::LoadProfiles()
             try {
                 clsLogonProfileRef profile = ParseRecord(record);
                 m_colProfiles->Add(profile, profile->ProfileName);
-                m_readRecords.push_back({profile, QString()});
+                m_readRecords.push_back({profile, QString(), record, ProfileRecord(*profile), profile->ProfileName});
             } catch (const AppError& e) {
                 // One bad record must not hide the others or be lost: keep it as stored.
                 SetCurrentError(e);
                 TraceProc(QStringLiteral("frmNewLogon"), QStringLiteral("LoadProfiles"));
-                m_readRecords.push_back({nullptr, record});
+                m_readRecords.push_back({nullptr, record, record, QString(), QString()});
             }
         }
     });
@@ -220,62 +226,97 @@ QString LogonSettings::ProfileRecord(const clsLogonProfile& profile)
     return fields.join(kFieldSeparator);
 }
 
-QString LogonSettings::BuildProfileList() const
+std::vector<ProfileListChange> LogonSettings::ProfileChanges() const
 {
-    // Profiles still in the collection; an unreadable record stays after the nearest
-    // profile read before it that is still there (or at the start).
+    std::vector<ProfileListChange> changes;
+    QHash<const clsLogonProfile*, const ReadRecord*> read;
+    for (const ReadRecord& r : m_readRecords)
+        if (r.profile)
+            read.insert(r.profile.get(), &r);
     QHash<const clsLogonProfile*, bool> present;
-    for (int32_t i = 1; i <= m_colProfiles->Count(); ++i) {
+    for (int32_t i = 1; i <= m_colProfiles->Count(); ++i)
         if (auto p = std::dynamic_pointer_cast<clsLogonProfile>(m_colProfiles->Item(i)))
             present.insert(p.get(), true);
-    }
-    QStringList atStart;
-    QHash<const clsLogonProfile*, QStringList> following;
-    const clsLogonProfile* anchor = nullptr;
-    for (const ReadRecord& r : m_readRecords) {
-        if (r.profile) {
-            if (present.contains(r.profile.get()))
-                anchor = r.profile.get();
-        } else if (anchor) {
-            following[anchor] << r.kept;
-        } else {
-            atStart << r.kept;
-        }
-    }
 
-    QString list;
-    for (const QString& kept : atStart)
-        list += kept + kRecordTerminator;
+    for (const QString& record : m_droppedRecords)
+        changes.push_back({record, ProfileRecordName(record), std::nullopt, QString()});
+    for (const ReadRecord& r : m_readRecords)
+        if (r.profile && !present.contains(r.profile.get()))
+            changes.push_back({r.stored, r.readName, std::nullopt, QString()});
     for (int32_t i = 1; i <= m_colProfiles->Count(); ++i) {
         auto profile = std::dynamic_pointer_cast<clsLogonProfile>(m_colProfiles->Item(i));
         if (!profile)
             RaiseError(vberr::ObjectDoesntSupport);
-        list += ProfileRecord(*profile) + kRecordTerminator;
-        auto kept = following.find(profile.get());
-        if (kept != following.end()) {
-            for (const QString& record : kept.value())
-                list += record + kRecordTerminator;
-            following.erase(kept);
-        }
+        const QString record = ProfileRecord(*profile);
+        const ReadRecord* was = read.value(profile.get());
+        if (!was)
+            changes.push_back({QString(), QString(), record, profile->ProfileName});
+        else if (record != was->readAs)
+            changes.push_back({was->stored, was->readName, record, profile->ProfileName});
     }
-    return list;
+    return changes;
+}
+
+void LogonSettings::RebaseReadRecords()
+{
+    std::vector<ReadRecord> rebased;
+    for (const ReadRecord& r : m_readRecords)
+        if (!r.profile)
+            rebased.push_back(r);
+    for (int32_t i = 1; i <= m_colProfiles->Count(); ++i)
+        if (auto p = std::dynamic_pointer_cast<clsLogonProfile>(m_colProfiles->Item(i))) {
+            const QString record = ProfileRecord(*p);
+            rebased.push_back({p, QString(), record, record, p->ProfileName});
+        }
+    m_readRecords = std::move(rebased);
+    m_droppedRecords.clear();
+    m_sReadProfileList = m_sProfileList;
 }
 
 bool LogonSettings::SaveRegSettings(const QString& profileText, const QString& userNameText)
 {
     return Traced("frmNewLogon", "SaveRegSettings", [&] {
-        m_sProfileList = BuildProfileList();
-        SetSettingValue(kProfile, Variant(profileText));
-        SetSettingValue(kProfileList, Variant(m_sProfileList));
-        SetSettingValue(kUserID, Variant(userNameText));
         const quint64 failedBefore = RegistryStore::FailedWrites();
-        const bool saved = SaveMachineSettings(kSubKey, *m_oSettings) && RegistryStore::FailedWrites() == failedBefore;
-        if (!saved)
+        QStringList replaced;
+        bool saved = false;
+        {
+            // Read again and written as one, under the store's lock: nothing another
+            // program stores can fall between the two.
+            RegistryBatch batch;
+            AuProperties stored;
+            for (int16_t i = 1; i <= m_oSettings->Count(); ++i) {
+                const AuPropertyRef property = m_oSettings->Item(Variant(i));
+                stored.Add(property->Name(), property->Value());
+            }
+            LoadMachineSettings(kSubKey, stored);
+            for (int16_t i = 1; i <= stored.Count(); ++i) {
+                const AuPropertyRef property = stored.Item(Variant(i));
+                m_oSettings->Item(Variant(i))->LetValue(property->Value());
+            }
+            const MergedProfileList merged = MergeProfileList(SettingValue(kProfileList).toString(),
+                                                              m_sReadProfileList, ProfileChanges());
+            m_sProfileList = merged.list;
+            replaced = merged.replaced;
+            SetSettingValue(kProfile, Variant(profileText));
+            SetSettingValue(kProfileList, Variant(m_sProfileList));
+            SetSettingValue(kUserID, Variant(userNameText));
+            saved = SaveMachineSettings(kSubKey, *m_oSettings) && batch.Commit() == ERROR_SUCCESS &&
+                    RegistryStore::FailedWrites() == failedBefore;
+        }
+        if (!saved) {
             MsgBox(QStringLiteral("Your logon settings could not be saved, because %1.  The changes to your logon "
                                   "profiles, and the profile and user id of this logon, are not kept.")
                        .arg(RegistryStore::LastWriteFailure()),
                    vbExclamation | vbOKOnly, kAttentionRequired);
-        return saved;
+            return false;
+        }
+        RebaseReadRecords();
+        if (!replaced.isEmpty())
+            MsgBox(QStringLiteral("Another program changed these logon profiles after this window read them, and "
+                                  "your changes replaced what it stored:") +
+                       QStringLiteral("\r\n\r\n    ") + replaced.join(QStringLiteral("\r\n    ")),
+                   vbExclamation | vbOKOnly, kAttentionRequired);
+        return true;
     });
 }
 

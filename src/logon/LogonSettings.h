@@ -8,6 +8,7 @@
 #include "core/AuProperties.h"
 #include "core/CoCollection.h"
 #include "core/clsLogonProfile.h"
+#include "logon/ProfileListMerge.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,15 +48,19 @@ public:
     void LoadProfiles();
     // The text up to, not including, its first backslash.
     static QString StripServerInstance(const QString& server);
-    // Writes all eight Connection values, the profile list rebuilt from the collection;
-    // profileText is the profile just used, userNameText the user id as typed.
-    // False, after telling the user why, when the settings could not be written.
+    // Writes all eight Connection values as one write, under the settings store's
+    // lock, after reading them again: "Profile" (profileText, the profile just used),
+    // "UserID" (userNameText, as typed) and the profile list with this showing's
+    // changes to the profiles (added, changed, deleted) joined with what is stored
+    // now, so that what another program stored since this showing read the settings
+    // stays (ProfileListMerge); the other values are kept as stored, or written as
+    // read when absent. Where this showing's changes replaced a profile another
+    // program changed since, the user is told which. False, after telling the user
+    // why, when the settings could not be written.
     bool SaveRegSettings(const QString& profileText, const QString& userNameText);
 
     // One profile as a record of the stored list (without the terminator).
     static QString ProfileRecord(const clsLogonProfile& profile);
-    // The stored list built from the collection, with the unreadable records in their places.
-    QString BuildProfileList() const;
 
     // What the window shows and uses.
     const CoCollectionRef& Profiles() const { return m_colProfiles; }
@@ -77,11 +82,18 @@ private:
     void SetSettingValue(const QString& name, const Variant& value);
     clsLogonProfileRef ParseRecord(const QString& record) const;
     void MigrateServerSettings();
+    // What this showing did to the profiles since it read them, for the merge.
+    std::vector<ProfileListChange> ProfileChanges() const;
+    // After a save: what is stored is what this showing has read.
+    void RebaseReadRecords();
 
     // The stored list as read: each record either became a profile or was kept as stored.
     struct ReadRecord {
         clsLogonProfileRef profile;
         QString kept;
+        QString stored;  // a profile's record as stored ...
+        QString readAs;  // ... and as written when read, to see whether it changed
+        QString readName;
     };
 
     AuPropertiesRef m_oSettings;
@@ -92,4 +104,6 @@ private:
     QString m_sStatusText;
     int16_t m_iFailedAttempts = 0;
     std::vector<ReadRecord> m_readRecords;
+    QString m_sReadProfileList;        // the stored list as this showing read it
+    QStringList m_droppedRecords;      // records read and dropped (the migration's)
 };

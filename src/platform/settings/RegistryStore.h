@@ -24,7 +24,8 @@
 // /etc/xdg>/Harbrook Inc/Pelmora/registry.json"; a user who may not write there
 // gets ERROR_ACCESS_DENIED from every write, as a restricted user would.
 //
-// Every call re-reads the file, so another program's writes are seen at once.
+// Every call re-reads the file, so another program's writes are seen at once
+// (inside a RegistryBatch: the file as the batch read it, under its lock).
 // Every write holds an exclusive lock on "registry.lock" across read, change
 // and write, and replaces the file atomically (a new file renamed over the old),
 // so two running programs never lose each other's values and a crash never
@@ -35,6 +36,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 using HKEY = uintptr_t;
 inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
@@ -88,6 +90,37 @@ public:
     // last of them failed (a folder where the file should be, no right to write, ...).
     static quint64 FailedWrites();
     static QString LastWriteFailure();
+};
+
+// Several calls as one write. While a batch lives, the calls of its thread on
+// its store (the per-user one, or the machine-wide one for HKEY_LOCAL_MACHINE)
+// work on the store as read when the batch began, under the store's lock, which
+// the batch holds: what they read is what is stored and nobody changes it
+// meanwhile, so a caller can read a value again, join its own changes with what
+// another program stored, and write. Their writes reach the file together at
+// Commit, in one replacement of the file; a batch left without Commit writes
+// nothing. A batch opened while another is open on the same thread joins it
+// (its Commit leaves the writing to the outer one; on the other store it does
+// nothing, the calls there writing one by one). Keep a batch short: other
+// programs' writes wait for it. Other threads' calls wait for the lock as well.
+class RegistryBatch {
+public:
+    explicit RegistryBatch(HKEY root = HKEY_CURRENT_USER);
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+    // ERROR_SUCCESS, or why the store could not be locked or read: the batch's
+    // writes are then refused with that result, counted once as a failed write.
+    long Status() const;
+    // Writes what the calls changed; ERROR_SUCCESS when written or nothing changed.
+    long Commit();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;  // none when joined to an outer batch
+    long m_joinedStatus = ERROR_SUCCESS;
 };
 
 // Opens an existing key below hKey (a root or an open key); an empty subKey opens hKey itself.

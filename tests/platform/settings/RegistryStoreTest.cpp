@@ -353,6 +353,125 @@ TEST_F(RegistryStoreTest, ProcessesWritingAtOnceLoseNothing)
     EXPECT_TRUE(filesInDir().filter("damaged").isEmpty());
 }
 
+// A batch reads what is stored under the store's lock and writes its changes
+// together: processes appending to one value at once, each read and write a
+// batch, while they also write values of their own one by one, lose nothing.
+TEST_F(RegistryStoreTest, BatchesOfProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kProcesses = 4;
+    constexpr int kRounds = 20;
+    const QString key = kPelmora + "\\Connection";
+    auto work = [&](int who) {
+        for (int i = 0; i < kRounds; ++i) {
+            {
+                RegistryBatch batch;
+                HKEY h = 0;
+                if (RegCreateKey(HKEY_CURRENT_USER, key, &h) != ERROR_SUCCESS)
+                    return false;
+                QString list;
+                uint32_t room = 1 << 20;
+                const long rc = RegQueryValueEx(h, "List", nullptr, &list, &room);
+                if (rc == ERROR_SUCCESS)
+                    list.chop(1);  // the NUL the store reports
+                else if (rc != ERROR_FILE_NOT_FOUND)
+                    return false;
+                list += QString("P%1R%2;").arg(who).arg(i);
+                const bool ok = RegSetValueEx(h, "List", REG_SZ, list, uint32_t(list.size())) == ERROR_SUCCESS &&
+                                RegSetValueEx(h, QString("Round%1").arg(who), REG_DWORD, dwordBytes(i), 4) == ERROR_SUCCESS;
+                RegCloseKey(h);
+                if (!ok || batch.Commit() != ERROR_SUCCESS)
+                    return false;
+            }
+            HKEY own = 0;
+            if (RegCreateKey(HKEY_CURRENT_USER, QString("%1\\Own%2").arg(key).arg(who), &own) != ERROR_SUCCESS)
+                return false;
+            const bool ok = RegSetValueEx(own, QString("V%1").arg(i), REG_DWORD, dwordBytes(i), 4) == ERROR_SUCCESS;
+            RegCloseKey(own);
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    std::vector<pid_t> children;
+    for (int who = 1; who < kProcesses; ++who) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            _exit(work(who) ? 0 : 1);
+        children.push_back(pid);
+    }
+    EXPECT_TRUE(work(0));
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    HKEY h = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, key, &h), ERROR_SUCCESS);
+    QString list;
+    uint32_t room = 1 << 20;
+    ASSERT_EQ(RegQueryValueEx(h, "List", nullptr, &list, &room), ERROR_SUCCESS);
+    const QStringList entries = list.chopped(1).split(';', Qt::SkipEmptyParts);
+    EXPECT_EQ(entries.size(), kProcesses * kRounds);
+    for (int who = 0; who < kProcesses; ++who) {
+        for (int i = 0; i < kRounds; ++i)
+            EXPECT_EQ(entries.count(QString("P%1R%2").arg(who).arg(i)), 1) << who << " " << i;
+        QByteArray data;
+        uint32_t four = 4;
+        ASSERT_EQ(RegQueryValueEx(h, QString("Round%1").arg(who), nullptr, &data, &four), ERROR_SUCCESS);
+        EXPECT_EQ(data, dwordBytes(kRounds - 1));
+        HKEY own = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, QString("%1\\Own%2").arg(key).arg(who), &own), ERROR_SUCCESS);
+        for (int i = 0; i < kRounds; ++i) {
+            four = 4;
+            EXPECT_EQ(RegQueryValueEx(own, QString("V%1").arg(i), nullptr, &data, &four), ERROR_SUCCESS) << who << " " << i;
+        }
+        RegCloseKey(own);
+    }
+    RegCloseKey(h);
+}
+
+// A batch's calls see its own changes at once; the file gets them all at Commit,
+// in one write, and none when the batch ends without Commit.
+TEST_F(RegistryStoreTest, ABatchWritesAtCommitOnlyAndAllTogether)
+{
+    const HKEY h = create(kPelmora + "\\Connection");
+    ASSERT_EQ(RegSetValueEx(h, "UserID", REG_SZ, QString("before"), 6), ERROR_SUCCESS);
+    const QByteArray before = fileBytes();
+    auto text = [&](const QString& name) {
+        QString t;
+        uint32_t room = 64;
+        return RegQueryValueEx(h, name, nullptr, &t, &room) == ERROR_SUCCESS ? t.chopped(1) : QString("(none)");
+    };
+    for (const bool commit : {false, true}) {
+        {
+            RegistryBatch batch;
+            ASSERT_EQ(batch.Status(), ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueEx(h, "UserID", REG_SZ, QString("inside"), 6), ERROR_SUCCESS);
+            HKEY sub = 0;
+            ASSERT_EQ(RegCreateKey(h, "Sub", &sub), ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueEx(sub, "Profile", REG_SZ, QString("A"), 1), ERROR_SUCCESS);
+            RegCloseKey(sub);
+            EXPECT_EQ(text("UserID"), "inside");
+            EXPECT_EQ(fileBytes(), before);
+            {
+                RegistryBatch joined;  // an inner batch leaves the writing to the outer one
+                EXPECT_EQ(joined.Commit(), ERROR_SUCCESS);
+            }
+            EXPECT_EQ(fileBytes(), before);
+            if (commit)
+                EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(text("UserID"), commit ? "inside" : "before");
+        HKEY sub = 0;
+        EXPECT_EQ(RegOpenKey(h, "Sub", &sub) == ERROR_SUCCESS, commit);
+        RegCloseKey(sub);
+    }
+    EXPECT_EQ(filesInDir(), QStringList({"registry.json", "registry.lock"}));
+    RegCloseKey(h);
+}
+
 // Runs f in a child process and returns its exit code.
 int InChild(const std::function<int()>& f)
 {
