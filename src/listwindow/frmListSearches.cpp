@@ -18,13 +18,16 @@
 // Other users share, rename and delete searches while the window is open: the
 // menu reads them again each time it opens, and a command on a search that
 // another user deleted says so, writes nothing and leaves the pane's criteria as
-// the unsaved search.
+// the unsaved search. A Save, rename or Delete over a search that another user (or
+// this user in another window) saved since this window applied it writes nothing
+// until the user, told who saved it and when, chooses: the view model checks.
 #include "listwindow/frmList.h"
 
 #include "base/AuUtilities.h"
 #include "base/SqlLex.h"
 #include "core/SessionValues.h"
 #include "listwindow/frmListSearchName.h"
+#include "platform/controls/ColumnFormat.h"
 #include "platform/controls/FilterControl.h"
 #include "platform/controls/MenuButton.h"
 #include "platform/controls/eListView.h"
@@ -47,7 +50,7 @@ const MenuCommand kMenuCommands[] = {
     {0, "SAVE", "&Save"}, {1, "SAVE_AS", "Save &As"}, {2, "EDIT", "&Edit"}, {3, "DELETE", "&Delete"}, {4, "SEP", "-"},
 };
 
-const QString kStoreSearchTransaction = QStringLiteral("frmList.StoreSearch");
+const QString kCrLf = QStringLiteral("\r\n");
 
 QString DisplayName(const QString& storedName)
 {
@@ -61,9 +64,6 @@ void ListMenuCommands(FILTERLib::MenuButton* menu)
     for (const MenuCommand& c : kMenuCommands)
         menu->AddItem(c.index, QString::fromLatin1(c.key), QString::fromLatin1(c.caption), true);
 }
-
-// Raised inside a search's store when its row is gone: nothing of it is written.
-struct SearchDeletedElsewhere {};
 
 // The search name dialog of one command: unloaded when the command ends, however it ends.
 class NameDialog {
@@ -177,6 +177,7 @@ void frmList::PopulateSearchMenu(const QString& strName, bool bRefresh, int32_t 
             m_strInitialFilter = m_strFilter;
             m_bComplex = search->Complex();
             m_lCurrentSearchID = search->ViewFilterID();
+            m_oView->FilterApplied(i);
         }
     }
     ListSearchesInMenu();
@@ -229,10 +230,7 @@ bool frmList::CurrentSearchDeletedElsewhere() const
 
 bool frmList::SearchRowExists(int32_t lSearchID) const
 {
-    return viewmodel::DBI()
-               .DLookup(QStringLiteral("COUNT(*)"), QStringLiteral("LdViewFilters"),
-                        QStringLiteral("ViewFilterID = ") + QString::number(lSearchID))
-               .toInt32() > 0;
+    return m_oView->FilterExists(lSearchID);
 }
 
 void frmList::TellSearchDeleted(const QString& storedName, bool bWasCurrent)
@@ -396,6 +394,7 @@ void frmList::ApplySearch(const QString& strKey)
         m_bComplex = search->Complex();
         name = search->FilterName;
         m_lCurrentSearchID = search->ViewFilterID();
+        m_oView->FilterApplied(ListKeyToID(strKey));
     } else {
         m_strFilter.clear();
         m_lCurrentSearchID = 0;
@@ -415,16 +414,66 @@ void frmList::RefreshAfterSearchCommand()
     PopulateSearchMenu(QString(), true);
 }
 
-void frmList::StoreSearch(int16_t nIndex, bool bUpdateFilterColumns)
+QString frmList::SearchChangedMessage(const QString& shownName, const CoLdUV::NewerFilter& newer, bool bDelete)
 {
-    // The search row and its filter-column rows are stored together or not at all;
-    // a row another user deleted is not written to (nor given filter-column rows).
-    const int32_t id = m_oView->Filters()->Item(Variant(int32_t(nIndex)))->ViewFilterID();
-    viewmodel::InNamedTransaction(viewmodel::DBI(), kStoreSearchTransaction, [&] {
-        if (id > 0 && !SearchRowExists(id))
-            throw SearchDeletedElsewhere{};
-        m_oView->StoreFilter(nIndex, bUpdateFilterColumns);
-    });
+    const QString who = newer.version.updatorID.isEmpty() ? QStringLiteral("another user") : newer.version.updatorID;
+    const QString when = FormatColumnValue(Variant(newer.version.lastUpdate), ColumnKind::DateTime);
+    const QString whose = newer.version.updatorID.isEmpty() ? QStringLiteral("the other user") : newer.version.updatorID;
+    QString message = QStringLiteral("The search '") + DisplayName(shownName) + QStringLiteral("' was saved by ") + who +
+                      (when.isEmpty() ? QString() : QStringLiteral(" at ") + when) +
+                      (newer.applied ? QStringLiteral(", after you chose it here.")
+                                     : QStringLiteral(", after you chose its name here.")) +
+                      kCrLf + kCrLf;
+    if (bDelete)
+        return message + QStringLiteral("Do you want to delete it all the same?") + kCrLf + kCrLf +
+               QStringLiteral("Yes: delete it; what ") + whose + QStringLiteral(" saved is lost.") + kCrLf +
+               QStringLiteral("No: keep it and show the search as ") + whose + QStringLiteral(" saved it.") + kCrLf +
+               QStringLiteral("Cancel: go back; nothing is deleted.");
+    return message + QStringLiteral("Do you want to save your changes over it?") + kCrLf + kCrLf +
+           QStringLiteral("Yes: save your changes; what ") + whose + QStringLiteral(" saved is replaced.") + kCrLf +
+           QStringLiteral("No: discard your changes and show the search as ") + whose + QStringLiteral(" saved it.") +
+           kCrLf + QStringLiteral("Cancel: go back to your changes; nothing is saved.");
+}
+
+CoLdUV::FilterWrite frmList::StoreSearch(int16_t nIndex, bool bUpdateFilterColumns, const QString& shownName,
+                                         int32_t& takeSearchID, bool bDelete)
+{
+    takeSearchID = 0;
+    for (;;) {
+        const CoLdUV::FilterWrite result =
+            bDelete ? m_oView->DeleteFilter(nIndex) : m_oView->StoreFilter(nIndex, bUpdateFilterColumns);
+        if (result == CoLdUV::FilterWrite::NameInUse) {
+            SetScreenMousePointer(vbDefault);
+            MsgBox(QString::fromLatin1(frmListSearchName::kNameInUseMessage), vbExclamation);
+        }
+        if (result != CoLdUV::FilterWrite::ChangedElsewhere)
+            return result;
+        const CoLdUV::NewerFilter newer = *m_oView->NewerStoredFilter();
+        SetScreenMousePointer(vbDefault);
+        // Cancel by default: Enter alone neither replaces another user's work nor drops the user's own.
+        const int answer = MsgBox(SearchChangedMessage(shownName, newer, bDelete),
+                                  vbYesNoCancel | vbExclamation | vbDefaultButton3, QStringLiteral("Attention Required"));
+        if (answer == vbYes) {
+            // Checked again: a save later than the one just told is told in turn.
+            m_oView->AcceptNewerStoredFilter();
+            continue;
+        }
+        if (answer == vbNo)
+            takeSearchID = newer.viewFilterID;
+        return result;
+    }
+}
+
+void frmList::TakeStoredSearch(int32_t lSearchID)
+{
+    RereadSearchMenu();
+    const CoLdUVFiltersRef searches = m_oView->Filters();
+    for (int16_t i = 1; i <= searches->Count(); ++i) {
+        if (searches->Item(Variant(int32_t(i)))->ViewFilterID() == lSearchID) {
+            ApplySearch(IDToListKey(i));
+            return;
+        }
+    }
 }
 
 void frmList::SaveSearch()
@@ -440,15 +489,21 @@ void frmList::SaveSearch()
         return;
     const QString previous = search->FilterString;
     search->FilterString = m_strFilter;
+    int32_t take = 0;
+    CoLdUV::FilterWrite result;
     try {
-        StoreSearch(index, true);
-    } catch (const SearchDeletedElsewhere&) {
-        search->FilterString = previous;
-        TellSearchDeleted(search->FilterName, true);
-        return;
+        result = StoreSearch(index, true, m_pmFilter->Text(), take);
     } catch (...) {
         search->FilterString = previous;
         throw;
+    }
+    if (result != CoLdUV::FilterWrite::Written) {
+        search->FilterString = previous;
+        if (result == CoLdUV::FilterWrite::Gone)
+            TellSearchDeleted(search->FilterName, true);
+        else if (take > 0)
+            TakeStoredSearch(take);
+        return;
     }
     MarkSearchUnchanged();
     RefreshAfterSearchCommand();
@@ -470,21 +525,29 @@ void frmList::SaveSearchAs()
     search->FilterName = name;
     const bool complex = dialog->chkComplex()->isChecked();
     search->SetComplex(complex);
-    if (complex)
-        m_strFilter = dialog->FilterString();
-    search->FilterString = m_strFilter;
+    const QString filter = complex ? dialog->FilterString() : m_strFilter;
+    search->FilterString = filter;
     search->CreatorID = m_oView->ViewUser;
     search->bShared = dialog->chkShare()->isChecked();
 
     searches->Add(search);
     const int16_t position = searches->Count();
+    int32_t take = 0;
+    CoLdUV::FilterWrite result;
     try {
-        StoreSearch(position, true);
+        result = StoreSearch(position, true, name, take);
     } catch (...) {
         // A search that was not stored is not listed.
         searches->Remove(Variant(int32_t(position)));
         throw;
     }
+    if (result != CoLdUV::FilterWrite::Written) {
+        searches->Remove(Variant(int32_t(position)));
+        if (take > 0)
+            TakeStoredSearch(take);
+        return;
+    }
+    m_strFilter = filter;
     if (complex)
         m_pmFilter->LoadFilter(m_strFilter, true);
     m_bComplex = complex;
@@ -519,17 +582,23 @@ void frmList::EditSearch()
     m_strFilter = search->FilterString;
     search->bShared = dialog->chkShare()->isChecked();
     search->SetComplex(dialog->Complex());
+    int32_t take = 0;
+    CoLdUV::FilterWrite result;
     try {
-        StoreSearch(index, false);
-    } catch (const SearchDeletedElsewhere&) {
-        *search = previous;
-        m_strFilter = previousFilter;
-        TellSearchDeleted(previous.FilterName, true);
-        return;
+        result = StoreSearch(index, false, previous.FilterName, take);
     } catch (...) {
         *search = previous;
         m_strFilter = previousFilter;
         throw;
+    }
+    if (result != CoLdUV::FilterWrite::Written) {
+        *search = previous;
+        m_strFilter = previousFilter;
+        if (result == CoLdUV::FilterWrite::Gone)
+            TellSearchDeleted(previous.FilterName, true);
+        else if (take > 0)
+            TakeStoredSearch(take);
+        return;
     }
     // The name as stored, as choosing the search from the menu gives it, so that
     // the edited search stays the current one; and its kind as stored, so that the
@@ -552,7 +621,16 @@ void frmList::DeleteSearch()
                            m_pmFilter->Text() + QStringLiteral("\r\n");
     if (MsgBox(prompt, vbExclamation + vbYesNo, QStringLiteral("Attention Required")) == vbNo)
         return;
-    viewmodel::InNamedTransaction(viewmodel::DBI(), kStoreSearchTransaction, [&] { m_oView->DeleteFilter(index); });
+    int32_t take = 0;
+    const QString storedName = m_pmFilter->Text();
+    const CoLdUV::FilterWrite result = StoreSearch(index, false, storedName, take, true);
+    if (result != CoLdUV::FilterWrite::Written) {
+        if (result == CoLdUV::FilterWrite::Gone)
+            TellSearchDeleted(storedName, true);
+        else if (take > 0)
+            TakeStoredSearch(take);
+        return;
+    }
     // The pane no longer names the deleted search, and no search of the same name
     // is taken for it.
     m_pmFilter->SetText(QStringLiteral("QuickSearch"));

@@ -30,7 +30,13 @@ TEST_F(ViewModelTest, StoreFilterInsertsANewSearchAndRecordsTheColumnsItUses)
 
     const QString id = QString::number(f->ViewFilterID());
     EXPECT_EQ(id, Value("SELECT MAX(ViewFilterID) FROM LdViewFilters"));
-    EXPECT_EQ(Log().value(0), Lines({"INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, Shared, Complex, "
+    // First the stored versions of the search and of its creator's searches of that
+    // name; last the version it wrote, before the commit.
+    EXPECT_EQ(LoggedStarting(QStringLiteral("EXEC Ld_LockViewFilterForSave")),
+              (QStringList{"EXEC Ld_LockViewFilterForSave 0,12,'JSMITH','O''Hara'",
+                           "EXEC Ld_LockViewFilterForSave " + id + ",12,'JSMITH','O''Hara'"}));
+    EXPECT_EQ(Log().value(0), "EXEC Ld_LockViewFilterForSave 0,12,'JSMITH','O''Hara'");
+    EXPECT_EQ(Log().value(1), Lines({"INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, Shared, Complex, "
                                      "CreatorID, UpdatorID, CreateDate, LastUpdate ) ",
                                      "SELECT ViewID = 12,", "FilterName = 'O''Hara',",
                                      "FilterString = 'WHERE {CustName} = ''x'' OR {custname} = ''y'' OR {Total} > 5',",
@@ -40,9 +46,10 @@ TEST_F(ViewModelTest, StoreFilterInsertsANewSearchAndRecordsTheColumnsItUses)
     // The columns come loaded on demand, then one insert per exact-case token; the
     // name " Total " matches {Total}.
     const QStringList rest = Log().mid(Log().indexOf("EXEC Ld_GetViewColumns 12") + 1);
-    EXPECT_EQ(Log().indexOf("DELETE FROM LdViewFilterColumns WHERE ViewFilterID = " + id), 1);
+    EXPECT_EQ(Log().indexOf("DELETE FROM LdViewFilterColumns WHERE ViewFilterID = " + id), 2);
     EXPECT_EQ(rest, (QStringList{"INSERT INTO LdViewFilterColumns(ViewFilterID, BaseColumnID) VALUES (" + id + ",2)",
-                                 "INSERT INTO LdViewFilterColumns(ViewFilterID, BaseColumnID) VALUES (" + id + ",4)"}));
+                                 "INSERT INTO LdViewFilterColumns(ViewFilterID, BaseColumnID) VALUES (" + id + ",4)",
+                                 "EXEC Ld_LockViewFilterForSave " + id + ",12,'JSMITH','O''Hara'"}));
     EXPECT_EQ(Value("SELECT ViewID, FilterName, Shared, Complex, CreatorID, UpdatorID FROM LdViewFilters "
                     "WHERE ViewFilterID = " + id),
               "12|O'Hara|1|0|JSMITH|JSMITH");
@@ -66,12 +73,20 @@ TEST_F(ViewModelTest, StoreFilterUpdatesAStoredSearchWithItsSharing)
     f->SetComplex(true);
     ClearLog();
     view->StoreFilter(1, false);
-    EXPECT_EQ(Log(), QStringList{Lines({"UPDATE LdViewFilters SET ", "FilterName = 'Bigger ones',",
-                                        "FilterString = 'WHERE {Total} > 100',", "Shared = 0,", "Complex = -1",
-                                        "WHERE ViewFilterID = 55"})});
+    const QString lock = "EXEC Ld_LockViewFilterForSave 55,12,'JSMITH','Bigger ones'";
+    EXPECT_EQ(Log(), (QStringList{lock,
+                                  Lines({"UPDATE LdViewFilters SET ", "FilterName = 'Bigger ones',",
+                                         "FilterString = 'WHERE {Total} > 100',", "Shared = 0,", "Complex = -1,",
+                                         "UpdatorID = 'JSMITH',", "LastUpdate = GETDATE()", "WHERE ViewFilterID = 55"}),
+                                  lock}));
     EXPECT_EQ(f->ViewFilterID(), 55);
+    // The creator left as stored; who changed it and when recorded, and known to the search.
     EXPECT_EQ(Value("SELECT FilterName, Shared, Complex, CreatorID, UpdatorID FROM LdViewFilters WHERE ViewFilterID = 55"),
-              "Bigger ones|0|1|JSMITH  |JSMITH");  // creator left as stored
+              "Bigger ones|0|1|JSMITH  |JSMITH");
+    const QString stamped = Value("SELECT LastUpdate FROM LdViewFilters WHERE ViewFilterID = 55");
+    EXPECT_FALSE(stamped.isEmpty() || stamped == QStringLiteral("<null>"));
+    EXPECT_EQ(f->LoadedVersion().lastUpdate, stamped);
+    EXPECT_EQ(f->LoadedVersion().updatorID, QStringLiteral("JSMITH"));
 }
 
 TEST_F(ViewModelTest, StoreFilterRaisesWhatTheDatabaseRejects)
@@ -141,9 +156,10 @@ TEST_F(ViewModelTest, DeleteFilterDeletesTheSearchAndItsColumnsInOneBatch)
     CoLdUVFiltersRef filters = view->Filters();
     CoLDUVFilterRef second = filters->Item(2);
     ClearLog();
-    view->DeleteFilter(1);
-    EXPECT_EQ(Log(), QStringList{"DELETE FROM LdViewFilterColumns WHERE ViewFilterID =  55\r\n\r\n"
-                                 "DELETE FROM LdViewFilters WHERE ViewFilterID =  55"});
+    EXPECT_EQ(view->DeleteFilter(1), CoLdUV::FilterWrite::Written);
+    EXPECT_EQ(Log(), (QStringList{"EXEC Ld_LockViewFilterForSave 55,12,'JSMITH','Big ones'",
+                                  "DELETE FROM LdViewFilterColumns WHERE ViewFilterID =  55\r\n\r\n"
+                                  "DELETE FROM LdViewFilters WHERE ViewFilterID =  55"}));
     EXPECT_EQ(filters->Count(), 2);
     EXPECT_EQ(filters->Item(1), second);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM LdViewFilters WHERE ViewFilterID = 55"), "0");
