@@ -20,14 +20,13 @@
 // another user deleted says so, writes nothing and leaves the pane's criteria as
 // the unsaved search. A Save, rename or Delete over a search that another user (or
 // this user in another window) saved since this window applied it writes nothing
-// until the user, told who saved it and when, chooses: the view model checks.
+// until the user, told who saved it and when, chooses (frmListSearchStore.cpp).
 #include "listwindow/frmList.h"
 
 #include "base/AuUtilities.h"
 #include "base/SqlLex.h"
 #include "core/SessionValues.h"
 #include "listwindow/frmListSearchName.h"
-#include "platform/controls/ColumnFormat.h"
 #include "platform/controls/FilterControl.h"
 #include "platform/controls/MenuButton.h"
 #include "platform/controls/eListView.h"
@@ -49,8 +48,6 @@ struct MenuCommand {
 const MenuCommand kMenuCommands[] = {
     {0, "SAVE", "&Save"}, {1, "SAVE_AS", "Save &As"}, {2, "EDIT", "&Edit"}, {3, "DELETE", "&Delete"}, {4, "SEP", "-"},
 };
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString DisplayName(const QString& storedName)
 {
@@ -414,68 +411,6 @@ void frmList::RefreshAfterSearchCommand()
     PopulateSearchMenu(QString(), true);
 }
 
-QString frmList::SearchChangedMessage(const QString& shownName, const CoLdUV::NewerFilter& newer, bool bDelete)
-{
-    const QString who = newer.version.updatorID.isEmpty() ? QStringLiteral("another user") : newer.version.updatorID;
-    const QString when = FormatColumnValue(Variant(newer.version.lastUpdate), ColumnKind::DateTime);
-    const QString whose = newer.version.updatorID.isEmpty() ? QStringLiteral("the other user") : newer.version.updatorID;
-    QString message = QStringLiteral("The search '") + DisplayName(shownName) + QStringLiteral("' was saved by ") + who +
-                      (when.isEmpty() ? QString() : QStringLiteral(" at ") + when) +
-                      (newer.applied ? QStringLiteral(", after you chose it here.")
-                                     : QStringLiteral(", after you chose its name here.")) +
-                      kCrLf + kCrLf;
-    if (bDelete)
-        return message + QStringLiteral("Do you want to delete it all the same?") + kCrLf + kCrLf +
-               QStringLiteral("Yes: delete it; what ") + whose + QStringLiteral(" saved is lost.") + kCrLf +
-               QStringLiteral("No: keep it and show the search as ") + whose + QStringLiteral(" saved it.") + kCrLf +
-               QStringLiteral("Cancel: go back; nothing is deleted.");
-    return message + QStringLiteral("Do you want to save your changes over it?") + kCrLf + kCrLf +
-           QStringLiteral("Yes: save your changes; what ") + whose + QStringLiteral(" saved is replaced.") + kCrLf +
-           QStringLiteral("No: discard your changes and show the search as ") + whose + QStringLiteral(" saved it.") +
-           kCrLf + QStringLiteral("Cancel: go back to your changes; nothing is saved.");
-}
-
-CoLdUV::FilterWrite frmList::StoreSearch(int16_t nIndex, bool bUpdateFilterColumns, const QString& shownName,
-                                         int32_t& takeSearchID, bool bDelete)
-{
-    takeSearchID = 0;
-    for (;;) {
-        const CoLdUV::FilterWrite result =
-            bDelete ? m_oView->DeleteFilter(nIndex) : m_oView->StoreFilter(nIndex, bUpdateFilterColumns);
-        if (result == CoLdUV::FilterWrite::NameInUse) {
-            SetScreenMousePointer(vbDefault);
-            MsgBox(QString::fromLatin1(frmListSearchName::kNameInUseMessage), vbExclamation);
-        }
-        if (result != CoLdUV::FilterWrite::ChangedElsewhere)
-            return result;
-        const CoLdUV::NewerFilter newer = *m_oView->NewerStoredFilter();
-        SetScreenMousePointer(vbDefault);
-        // Cancel by default: Enter alone neither replaces another user's work nor drops the user's own.
-        const int answer = MsgBox(SearchChangedMessage(shownName, newer, bDelete),
-                                  vbYesNoCancel | vbExclamation | vbDefaultButton3, QStringLiteral("Attention Required"));
-        if (answer == vbYes) {
-            // Checked again: a save later than the one just told is told in turn.
-            m_oView->AcceptNewerStoredFilter();
-            continue;
-        }
-        if (answer == vbNo)
-            takeSearchID = newer.viewFilterID;
-        return result;
-    }
-}
-
-void frmList::TakeStoredSearch(int32_t lSearchID)
-{
-    RereadSearchMenu();
-    const CoLdUVFiltersRef searches = m_oView->Filters();
-    for (int16_t i = 1; i <= searches->Count(); ++i) {
-        if (searches->Item(Variant(int32_t(i)))->ViewFilterID() == lSearchID) {
-            ApplySearch(IDToListKey(i));
-            return;
-        }
-    }
-}
-
 void frmList::SaveSearch()
 {
     if (CurrentSearchGoneSaid())
@@ -492,7 +427,7 @@ void frmList::SaveSearch()
     int32_t take = 0;
     CoLdUV::FilterWrite result;
     try {
-        result = StoreSearch(index, true, m_pmFilter->Text(), take);
+        result = StoreSearch(index, true, DisplayName(m_pmFilter->Text()), take);
     } catch (...) {
         search->FilterString = previous;
         throw;
@@ -535,7 +470,7 @@ void frmList::SaveSearchAs()
     int32_t take = 0;
     CoLdUV::FilterWrite result;
     try {
-        result = StoreSearch(position, true, name, take);
+        result = StoreSearch(position, true, DisplayName(name), take);
     } catch (...) {
         // A search that was not stored is not listed.
         searches->Remove(Variant(int32_t(position)));
@@ -585,7 +520,7 @@ void frmList::EditSearch()
     int32_t take = 0;
     CoLdUV::FilterWrite result;
     try {
-        result = StoreSearch(index, false, previous.FilterName, take);
+        result = StoreSearch(index, false, DisplayName(previous.FilterName), take);
     } catch (...) {
         *search = previous;
         m_strFilter = previousFilter;
@@ -623,7 +558,7 @@ void frmList::DeleteSearch()
         return;
     int32_t take = 0;
     const QString storedName = m_pmFilter->Text();
-    const CoLdUV::FilterWrite result = StoreSearch(index, false, storedName, take, true);
+    const CoLdUV::FilterWrite result = StoreSearch(index, false, DisplayName(storedName), take, true);
     if (result != CoLdUV::FilterWrite::Written) {
         if (result == CoLdUV::FilterWrite::Gone)
             TellSearchDeleted(storedName, true);
