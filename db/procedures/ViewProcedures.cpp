@@ -88,6 +88,31 @@ void LockViewForSave(ProcedureCall& call)
     ReturnRows(call, st, {{"LastUpdate", adVarChar}, {"UpdatorID", adVarChar}});
 }
 
+// Ld_LockViewFilterForSave @ViewFilterID, @ViewID, @CreatorID, @FilterName: the
+// versions (LastUpdate as text, UpdatorID) of the saved search @ViewFilterID and of
+// the searches of @ViewID by @CreatorID named @FilterName, by row id, which a store
+// or delete of a search reads first, inside its transaction: whether another save
+// of the search came since the window applied it, whether it is gone, and whether
+// its name now has a row. The transaction began by taking the company's write
+// lock, so no other write comes between this read and the write's end.
+void LockViewFilterForSave(ProcedureCall& call)
+{
+    const int32_t filterId = RequiredIntArg(call, 0, "@ViewFilterID");
+    const auto viewId = OptionalIntArg(call, 1, "@ViewID");
+    const auto creatorId = OptionalTextArg(call, 2, "@CreatorID");
+    const auto filterName = OptionalTextArg(call, 3, "@FilterName");
+    if (sqlite3_get_autocommit(call.db))
+        Fail(call.procedureName, QStringLiteral("must be called inside the transaction of a write of the search."));
+    Statement st(call.db,
+                 QStringLiteral("SELECT ViewFilterID, FilterName, LastUpdate, UpdatorID FROM LdViewFilters "
+                                "WHERE ViewFilterID = ?1 OR (ViewID = ?2 AND TRIM(CreatorID) = TRIM(?3) COLLATE NOCASE "
+                                "AND FilterName = ?4) ORDER BY ViewFilterID"),
+                 call.procedureName);
+    st.bind(1, filterId).bind(2, viewId ? Variant(*viewId) : Variant(Null)).bind(3, OrNull(creatorId)).bind(4, OrNull(filterName));
+    ReturnRows(call, st,
+               {{"ViewFilterID", adInteger}, {"FilterName", adVarChar}, {"LastUpdate", adVarChar}, {"UpdatorID", adVarChar}});
+}
+
 // Ld_GetViewColumns @ViewID, @AllBaseColumns = 0: the view's columns, or (1) every
 // column of its base with the view's settings where it has them.
 void GetViewColumns(ProcedureCall& call)
@@ -161,6 +186,8 @@ void GetAssocViews(ProcedureCall& call)
 // user may see, by name: those shared with all users and the user's own (user ids
 // compare without regard to case or surrounding blanks, as the views catalogue's
 // do). Without a user, every search of the view, for the callers that send none.
+// Each with the version of its row (LastUpdate as text, UpdatorID), which a later
+// write of the search checks.
 void GetViewFilters(ProcedureCall& call)
 {
     const int32_t viewId = RequiredIntArg(call, 0, "@ViewID");
@@ -168,7 +195,7 @@ void GetViewFilters(ProcedureCall& call)
     const auto userId = OptionalTextArg(call, 2, "@UserID");
     Statement st(call.db,
                  QStringLiteral("SELECT ViewFilterID, FilterName, FilterString, COALESCE(UseMe, 1), Shared, CreatorID, "
-                                "Complex FROM LdViewFilters WHERE ViewID = ?1 "
+                                "Complex, LastUpdate, UpdatorID FROM LdViewFilters WHERE ViewID = ?1 "
                                 "AND (?2 IS NULL OR Shared <> 0 OR TRIM(CreatorID) = TRIM(?2) COLLATE NOCASE) "
                                 "ORDER BY FilterName, ViewFilterID"),
                  call.procedureName);
@@ -180,7 +207,9 @@ void GetViewFilters(ProcedureCall& call)
                 {"UseMe", adBoolean},
                 {"Shared", adBoolean},
                 {"CreatorID", adVarChar},
-                {"Complex", adBoolean}});
+                {"Complex", adBoolean},
+                {"LastUpdate", adVarChar},
+                {"UpdatorID", adVarChar}});
 }
 
 // Ld_IsColumnFilterable @ViewID, @ColumnID NULL, @ColumnName NULL: whether a column of
@@ -276,6 +305,7 @@ void RegisterViewProcedures()
     Register("Ld_GetViewColumnFunctions", 1, 1, GetViewColumnFunctions);
     Register("Ld_GetAssocViews", 2, 3, GetAssocViews);
     Register("Ld_GetViewFilters", 1, 3, GetViewFilters);
+    Register("Ld_LockViewFilterForSave", 4, 4, LockViewFilterForSave);
     Register("Ld_IsColumnFilterable", 2, 3, IsColumnFilterable);
     Register("Ld_GetViewColumnFilters", 1, 1, GetViewColumnFilters);
     Register("Ld_DeleteView", 1, 1, DeleteView);

@@ -11,6 +11,7 @@
 // (catalogue commands), frmListCustomize.cpp (New and Customize through the view
 // editor), frmListStatistics.cpp (the statistics strip),
 // frmListSearches.cpp (the saved-searches menu and the current search's name),
+// frmListSearchStore.cpp (a search stored or deleted over another save of it),
 // frmListExport.cpp (the export) and
 // frmListLinkedViews.cpp (the context menu and linked views).
 
@@ -298,7 +299,18 @@ private:
     // not load stays while the pane is still as it opened.
     void SaveLastUsedSearch();
     void RefreshAfterSearchCommand();
-    void StoreSearch(int16_t nIndex, bool bUpdateFilterColumns);
+    // Stores the search at that position (or, bDelete, deletes it) through the view
+    // model, which writes nothing over another save of it since this window applied
+    // it: the user is told who saved it and when, and saves over it (written then),
+    // takes that version (takeSearchID, for the caller to apply once it has put its
+    // own object back) or goes back. A rename to a name taken meanwhile is told here.
+    CoLdUV::FilterWrite StoreSearch(int16_t nIndex, bool bUpdateFilterColumns, const QString& shownName,
+                                    int32_t& takeSearchID, bool bDelete = false);
+    // The question for another save of a search since this window applied it; the
+    // search named as the menu shows it.
+    static QString SearchChangedMessage(const QString& shownName, const CoLdUV::NewerFilter& newer, bool bDelete);
+    // Reads the searches again and applies the one with that row id as stored.
+    void TakeStoredSearch(int32_t lSearchID);
     // The current search's name over the rows, "(changed)" after it when SearchChanged.
     void ShowSearchName();
     // The pane's rows are now the current search's as chosen or saved.

@@ -18,7 +18,9 @@
 // Other users share, rename and delete searches while the window is open: the
 // menu reads them again each time it opens, and a command on a search that
 // another user deleted says so, writes nothing and leaves the pane's criteria as
-// the unsaved search.
+// the unsaved search. A Save, rename or Delete over a search that another user (or
+// this user in another window) saved since this window applied it writes nothing
+// until the user, told who saved it and when, chooses (frmListSearchStore.cpp).
 #include "listwindow/frmList.h"
 
 #include "base/AuUtilities.h"
@@ -47,8 +49,6 @@ const MenuCommand kMenuCommands[] = {
     {0, "SAVE", "&Save"}, {1, "SAVE_AS", "Save &As"}, {2, "EDIT", "&Edit"}, {3, "DELETE", "&Delete"}, {4, "SEP", "-"},
 };
 
-const QString kStoreSearchTransaction = QStringLiteral("frmList.StoreSearch");
-
 QString DisplayName(const QString& storedName)
 {
     return QString(storedName).replace(QLatin1Char('~'), QLatin1Char('\''));
@@ -61,9 +61,6 @@ void ListMenuCommands(FILTERLib::MenuButton* menu)
     for (const MenuCommand& c : kMenuCommands)
         menu->AddItem(c.index, QString::fromLatin1(c.key), QString::fromLatin1(c.caption), true);
 }
-
-// Raised inside a search's store when its row is gone: nothing of it is written.
-struct SearchDeletedElsewhere {};
 
 // The search name dialog of one command: unloaded when the command ends, however it ends.
 class NameDialog {
@@ -177,6 +174,7 @@ void frmList::PopulateSearchMenu(const QString& strName, bool bRefresh, int32_t 
             m_strInitialFilter = m_strFilter;
             m_bComplex = search->Complex();
             m_lCurrentSearchID = search->ViewFilterID();
+            m_oView->FilterApplied(i);
         }
     }
     ListSearchesInMenu();
@@ -229,10 +227,7 @@ bool frmList::CurrentSearchDeletedElsewhere() const
 
 bool frmList::SearchRowExists(int32_t lSearchID) const
 {
-    return viewmodel::DBI()
-               .DLookup(QStringLiteral("COUNT(*)"), QStringLiteral("LdViewFilters"),
-                        QStringLiteral("ViewFilterID = ") + QString::number(lSearchID))
-               .toInt32() > 0;
+    return m_oView->FilterExists(lSearchID);
 }
 
 void frmList::TellSearchDeleted(const QString& storedName, bool bWasCurrent)
@@ -404,6 +399,7 @@ void frmList::ApplySearch(const QString& strKey)
         m_bComplex = search->Complex();
         name = search->FilterName;
         m_lCurrentSearchID = search->ViewFilterID();
+        m_oView->FilterApplied(ListKeyToID(strKey));
     } else {
         m_strFilter.clear();
         m_lCurrentSearchID = 0;
@@ -423,18 +419,6 @@ void frmList::RefreshAfterSearchCommand()
     PopulateSearchMenu(QString(), true);
 }
 
-void frmList::StoreSearch(int16_t nIndex, bool bUpdateFilterColumns)
-{
-    // The search row and its filter-column rows are stored together or not at all;
-    // a row another user deleted is not written to (nor given filter-column rows).
-    const int32_t id = m_oView->Filters()->Item(Variant(int32_t(nIndex)))->ViewFilterID();
-    viewmodel::InNamedTransaction(viewmodel::DBI(), kStoreSearchTransaction, [&] {
-        if (id > 0 && !SearchRowExists(id))
-            throw SearchDeletedElsewhere{};
-        m_oView->StoreFilter(nIndex, bUpdateFilterColumns);
-    });
-}
-
 void frmList::SaveSearch()
 {
     if (CurrentSearchGoneSaid())
@@ -450,15 +434,21 @@ void frmList::SaveSearch()
         return;
     const QString previous = search->FilterString;
     search->FilterString = m_strFilter;
+    int32_t take = 0;
+    CoLdUV::FilterWrite result;
     try {
-        StoreSearch(index, true);
-    } catch (const SearchDeletedElsewhere&) {
-        search->FilterString = previous;
-        TellSearchDeleted(search->FilterName, true);
-        return;
+        result = StoreSearch(index, true, DisplayName(m_pmFilter->Text()), take);
     } catch (...) {
         search->FilterString = previous;
         throw;
+    }
+    if (result != CoLdUV::FilterWrite::Written) {
+        search->FilterString = previous;
+        if (result == CoLdUV::FilterWrite::Gone)
+            TellSearchDeleted(search->FilterName, true);
+        else if (take > 0)
+            TakeStoredSearch(take);
+        return;
     }
     MarkSearchUnchanged();
     RefreshAfterSearchCommand();
@@ -483,21 +473,29 @@ void frmList::SaveSearchAs()
     const CoLDUVFilterRef search = searches->Create();
     search->FilterName = name;
     search->SetComplex(complex);
-    if (complex)
-        m_strFilter = dialog->FilterString();
-    search->FilterString = m_strFilter;
+    const QString filter = complex ? dialog->FilterString() : m_strFilter;
+    search->FilterString = filter;
     search->CreatorID = m_oView->ViewUser;
     search->bShared = dialog->chkShare()->isChecked();
 
     searches->Add(search);
     const int16_t position = searches->Count();
+    int32_t take = 0;
+    CoLdUV::FilterWrite result;
     try {
-        StoreSearch(position, true);
+        result = StoreSearch(position, true, DisplayName(name), take);
     } catch (...) {
         // A search that was not stored is not listed.
         searches->Remove(Variant(int32_t(position)));
         throw;
     }
+    if (result != CoLdUV::FilterWrite::Written) {
+        searches->Remove(Variant(int32_t(position)));
+        if (take > 0)
+            TakeStoredSearch(take);
+        return;
+    }
+    m_strFilter = filter;
     if (complex)
         m_pmFilter->LoadFilter(m_strFilter, true);
     m_bComplex = complex;
@@ -534,17 +532,23 @@ void frmList::EditSearch()
     m_strFilter = search->FilterString;
     search->bShared = dialog->chkShare()->isChecked();
     search->SetComplex(dialog->Complex());
+    int32_t take = 0;
+    CoLdUV::FilterWrite result;
     try {
-        StoreSearch(index, false);
-    } catch (const SearchDeletedElsewhere&) {
-        *search = previous;
-        m_strFilter = previousFilter;
-        TellSearchDeleted(previous.FilterName, true);
-        return;
+        result = StoreSearch(index, false, DisplayName(previous.FilterName), take);
     } catch (...) {
         *search = previous;
         m_strFilter = previousFilter;
         throw;
+    }
+    if (result != CoLdUV::FilterWrite::Written) {
+        *search = previous;
+        m_strFilter = previousFilter;
+        if (result == CoLdUV::FilterWrite::Gone)
+            TellSearchDeleted(previous.FilterName, true);
+        else if (take > 0)
+            TakeStoredSearch(take);
+        return;
     }
     // The name as stored, as choosing the search from the menu gives it, so that
     // the edited search stays the current one; and its kind as stored, so that the
@@ -567,7 +571,16 @@ void frmList::DeleteSearch()
                            m_pmFilter->Text() + QStringLiteral("\r\n");
     if (MsgBox(prompt, vbExclamation + vbYesNo, QStringLiteral("Attention Required")) == vbNo)
         return;
-    viewmodel::InNamedTransaction(viewmodel::DBI(), kStoreSearchTransaction, [&] { m_oView->DeleteFilter(index); });
+    int32_t take = 0;
+    const QString storedName = m_pmFilter->Text();
+    const CoLdUV::FilterWrite result = StoreSearch(index, false, DisplayName(storedName), take, true);
+    if (result != CoLdUV::FilterWrite::Written) {
+        if (result == CoLdUV::FilterWrite::Gone)
+            TellSearchDeleted(storedName, true);
+        else if (take > 0)
+            TakeStoredSearch(take);
+        return;
+    }
     // The pane no longer names the deleted search, and no search of the same name
     // is taken for it.
     m_pmFilter->SetText(QStringLiteral("QuickSearch"));

@@ -153,9 +153,12 @@ void frmListViewEdit::RenameColumnInSearches(const QString& oldName, const QStri
         }
     }
     dbi.CloseRecordset(rs);
+    // Who changed each search and when: a window that applied one before the rename
+    // is told of this change before it saves the old name back over it.
     for (const auto& [id, text] : renamed)
         dbi.Execute(QStringLiteral("UPDATE LdViewFilters SET FilterString = ") + QuoteSQLString(Variant(text)) +
-                    QStringLiteral(" WHERE ViewFilterID = ") + QString::number(id));
+                    QStringLiteral(", UpdatorID = ") + QuoteSQLString(m_oView->ViewUser) +
+                    QStringLiteral(", LastUpdate = GETDATE() WHERE ViewFilterID = ") + QString::number(id));
 }
 
 bool frmListViewEdit::ConfirmOtherViews(const QString& views, const QString& question, const QString& searches)

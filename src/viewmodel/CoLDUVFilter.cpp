@@ -1,5 +1,6 @@
 #include "viewmodel/CoLDUVFilter.h"
 
+#include "core/AuLibrary.h"
 #include "core/SessionValues.h"
 #include "viewmodel/ViewModelSupport.h"
 
@@ -16,6 +17,15 @@ void CoLDUVFilter::Load(const BrandleRecordsetPtr& rs)
     bShared = rs->Item(QStringLiteral("Shared")).toBool();
     CreatorID = TrimBlanks(rs->Item(QStringLiteral("CreatorID")).toString());
     m_complex = rs->Item(QStringLiteral("Complex")).toBool();
+    // Which save of the row this is, where the result gives it.
+    m_version = StoredVersion{};
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+        const QString name = rs->FieldName(i);
+        if (name.compare(QLatin1String("LastUpdate"), Qt::CaseInsensitive) == 0)
+            m_version.lastUpdate = NullToEmpty(rs->Item(i)).toString();
+        else if (name.compare(QLatin1String("UpdatorID"), Qt::CaseInsensitive) == 0)
+            m_version.updatorID = TrimBlanks(NullToEmpty(rs->Item(i)).toString());
+    }
 }
 
 bool CoLDUVFilter::IsCreatedBy(const QString& userId) const
@@ -28,7 +38,7 @@ bool CoLDUVFilter::MayBeChangedBy(const QString& userId) const
     return IsCreatedBy(userId) || TrimBlanks(userId).toLower() == QLatin1String("admin");
 }
 
-void CoLDUVFilter::Store(int32_t lViewID, bool bAsNewView)
+void CoLDUVFilter::Store(int32_t lViewID, bool bAsNewView, const QString& updatorID)
 {
     BrandleDatabase& dbi = DBI();
     int32_t newID = 0;
@@ -49,13 +59,17 @@ void CoLDUVFilter::Store(int32_t lViewID, bool bAsNewView)
                     QStringLiteral("LastUpdate = GETDATE()"),
                 }));
         } else {
-            // The sharing the user chose when editing the search is written too.
+            // The sharing the user chose when editing the search is written too; and
+            // who changed it and when, so that another window holding the search learns of it.
+            const QString updator = updatorID.isEmpty() ? TrimBlanks(GetCurrentUserID()) : updatorID;
             dbi.Execute(JoinLines({
                 QStringLiteral("UPDATE LdViewFilters SET "),
                 QStringLiteral("FilterName = ") + QuoteSQLString(FilterName) + QStringLiteral(","),
                 QStringLiteral("FilterString = ") + QuoteSQLString(FilterString) + QStringLiteral(","),
                 QStringLiteral("Shared = ") + SqlBool(bShared) + QStringLiteral(","),
-                QStringLiteral("Complex = ") + SqlBool(m_complex),
+                QStringLiteral("Complex = ") + SqlBool(m_complex) + QStringLiteral(","),
+                QStringLiteral("UpdatorID = ") + QuoteSQLString(updator) + QStringLiteral(","),
+                QStringLiteral("LastUpdate = GETDATE()"),
                 QStringLiteral("WHERE ViewFilterID = ") + QString::number(m_viewFilterID),
             }));
         }

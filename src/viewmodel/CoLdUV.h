@@ -9,20 +9,35 @@
 #include "viewmodel/CoLdUVAssocViews.h"
 #include "viewmodel/CoLdUVColumns.h"
 #include "viewmodel/CoLdUVFilters.h"
+#include "viewmodel/StoredVersion.h"
 #include "viewmodel/coLdUVColumnFunctions.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CoLdUV : public VObject {
 public:
-    // Which save of the view's row a definition was read from: LastUpdate as the
-    // server writes it in text, and the user id of the save (UpdatorID).
-    struct Version {
-        QString lastUpdate;
-        QString updatorID;
-        bool operator==(const Version&) const = default;
+    // Which save of the view's row a definition was read from.
+    using Version = StoredVersion;
+
+    // What a store or delete of a saved search did. Only Written wrote anything.
+    enum class FilterWrite {
+        Written,
+        Gone,              // the search's row was deleted meanwhile
+        ChangedElsewhere,  // another save of it came since this window applied it: NewerStoredFilter
+        NameInUse,         // a rename to the name another search of its creator now has
+    };
+    // The search that a store or delete gave ChangedElsewhere for: its row, its name
+    // as stored, who saved it and when, and whether this window had applied it (a
+    // Save As meets a search of the same name that another window stored meanwhile).
+    struct NewerFilter {
+        int32_t viewFilterID = 0;
+        QString filterName;
+        Version version;
+        bool applied = false;
     };
 
     QString ViewName;                  // the view's unique SQL name
@@ -81,12 +96,31 @@ public:
     // The current user's value of a master setting, copying the default on first read.
     QString GetMasterValue(const QString& strMasterName);
     // Saved searches at 1-based positions of the loaded Filters.
-    void StoreFilter(int16_t Index, bool UpdateFilterColumns);
+    // The window now shows the search as it was loaded: its later store or delete
+    // is checked against that version, whatever reloads of Filters come between.
+    void FilterApplied(int16_t Index);
+    // Stores the search, each store in one write transaction that first reads and
+    // holds the stored versions of the search and of its creator's searches of the
+    // same name: nothing is written over a save of it that came since this window
+    // applied it (or loaded it, when it never applied it), nor for a search whose
+    // row is gone. A new search whose name its creator's stored search already has
+    // is written into that row, so that one name has one row: as a save over it.
+    // Every write records the user and the time.
+    FilterWrite StoreFilter(int16_t Index, bool UpdateFilterColumns);
     void SaveLastUsedFilter(int16_t Index);  // 0 = none
     // Records no last used search while the view's last used one is still the search
     // with that row id (another user's later choice stays); LastUsedFilter becomes 0.
     void ClearLastUsedFilter(int32_t lViewFilterID);
-    void DeleteFilter(int16_t Index);
+    // Deletes the search and its column rows in one write transaction, checked as
+    // StoreFilter checks; removed from Filters only when deleted.
+    FilterWrite DeleteFilter(int16_t Index);
+    // Whether the search's row is still stored.
+    bool FilterExists(int32_t lViewFilterID) const;
+    // Set when the last StoreFilter or DeleteFilter gave ChangedElsewhere.
+    const std::optional<NewerFilter>& NewerStoredFilter() const { return m_newerFilter; }
+    // The user chose to write over that search: the next store or delete is
+    // checked against it (and is stopped again only by a save later than it).
+    void AcceptNewerStoredFilter();
 
     // For GetView only: reads the current row of "EXEC Ld_GetView".
     void LoadFromRecordset(const BrandleRecordsetPtr& rs, int16_t openMode);
@@ -105,6 +139,16 @@ private:
     // The stored version of the view's row, locked against another save of the
     // view until the store's transaction ends; none when the row is gone.
     std::optional<Version> lockStoredVersion(BrandleDatabase& dbi) const;
+    struct LockedFilterRow {
+        int32_t viewFilterID = 0;
+        QString filterName;
+        Version version;
+    };
+    // The stored search's row and its creator's rows of that name, held against
+    // another write until the caller's transaction ends.
+    std::vector<LockedFilterRow> lockFilterRows(BrandleDatabase& dbi, const CoLDUVFilter& filter) const;
+    // What the store or delete of filter checks its stored row against.
+    Version expectedFilterVersion(const CoLDUVFilter& filter) const;
 
     struct RowIds;
     RowIds takeRowIds() const;
@@ -114,6 +158,8 @@ private:
     int16_t m_openMode = 0;
     Version m_version;
     std::optional<Version> m_newerVersion;
+    std::map<int32_t, Version> m_appliedFilters;  // by ViewFilterID
+    std::optional<NewerFilter> m_newerFilter;
     CoLdUVColumnsRef m_columns;
     coLdUVColumnFunctionsRef m_columnFunctions;
     CoLdUVAssocViewsRef m_assocViews;

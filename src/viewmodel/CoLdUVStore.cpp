@@ -1,5 +1,4 @@
-// Writing a view definition and the per-view operations on saved searches and
-// master values.
+// Writing a view definition, and the per-user master values.
 
 #include "viewmodel/CoLdUV.h"
 
@@ -231,11 +230,23 @@ bool CoLdUV::Store(bool bAsNewView)
             MsgBox(kTooManyColumns, vbExclamation, kAttentionRequired);
             return false;
         }
-        // This object's next save is checked against what this one wrote.
+        // This object's next save is checked against what this one wrote; and so is
+        // the next store of each search copied under a new view.
         const Version written = lockStoredVersion(dbi).value_or(Version{});
+        std::vector<std::pair<CoLDUVFilterRef, Version>> copiedSearches;
+        if (m_filters && bAsNewView) {
+            for (const auto& filter : *m_filters)
+                for (const LockedFilterRow& row : lockFilterRows(dbi, *filter))
+                    if (row.viewFilterID == filter->ViewFilterID())
+                        copiedSearches.emplace_back(filter, row.version);
+        }
         flag = 0;
         dbi.CommitTrans(kStoreTransaction, flag);
         m_version = written;
+        if (bAsNewView)
+            m_appliedFilters.clear();  // rows of the view copied from
+        for (const auto& [filter, version] : copiedSearches)
+            filter->m_version = version;
         return true;
     } catch (...) {
         const AppError error = ToAppError(std::current_exception());
@@ -257,55 +268,4 @@ QString CoLdUV::GetMasterValue(const QString& strMasterName)
                     + QuoteSQLString(ViewUser) + QStringLiteral(", MasterValue FROM LdMaster WHERE MasterName = ")
                     + QuoteSQLString(strMasterName));
     return dbi.DLookup(QStringLiteral("mu.MasterValue"), from, where).toString();
-}
-
-namespace {
-// The saved-search operations work on the searches the caller has already read.
-const CoLdUVFiltersRef& RequireFilters(const CoLdUVFiltersRef& filters)
-{
-    if (!filters)
-        RaiseError(vberr::ObjectNotSet);
-    return filters;
-}
-}  // namespace
-
-void CoLdUV::StoreFilter(int16_t Index, bool UpdateFilterColumns)
-{
-    const CoLDUVFilterRef filter = RequireFilters(m_filters)->Item(Variant(Index));
-    filter->Store(m_viewID, false);
-    if (!UpdateFilterColumns)
-        return;
-    BrandleDatabase& dbi = DBI();
-    const QString filterString = filter->FilterString;
-    const QString id = QString::number(filter->ViewFilterID());
-    dbi.Execute(QStringLiteral("DELETE FROM LdViewFilterColumns WHERE ViewFilterID = ") + id);
-    for (const auto& column : *Columns()) {
-        if (filterString.contains(MakeColumnToken(Variant(column->ColumnName)), Qt::CaseSensitive))
-            dbi.Execute(QStringLiteral("INSERT INTO LdViewFilterColumns(ViewFilterID, BaseColumnID) VALUES (") + id
-                        + QStringLiteral(",") + QString::number(column->ColumnID) + QStringLiteral(")"));
-    }
-}
-
-void CoLdUV::SaveLastUsedFilter(int16_t Index)
-{
-    const QString value = Index == 0 ? QStringLiteral("NULL")
-                                     : QString::number(RequireFilters(m_filters)->Item(Variant(Index))->ViewFilterID());
-    DBI().Execute(QStringLiteral("UPDATE LdViews SET LastUsedFilter = ") + value + QStringLiteral(" WHERE ViewID = ")
-                  + QString::number(m_viewID));
-}
-
-void CoLdUV::ClearLastUsedFilter(int32_t lViewFilterID)
-{
-    DBI().Execute(QStringLiteral("UPDATE LdViews SET LastUsedFilter = NULL WHERE ViewID = ") + QString::number(m_viewID)
-                  + QStringLiteral(" AND LastUsedFilter = ") + QString::number(lViewFilterID));
-    LastUsedFilter = 0;
-}
-
-void CoLdUV::DeleteFilter(int16_t Index)
-{
-    const CoLdUVFiltersRef& filters = RequireFilters(m_filters);
-    const QString id = StrNumber(filters->Item(Variant(Index))->ViewFilterID());
-    DBI().Execute(QStringLiteral("DELETE FROM LdViewFilterColumns WHERE ViewFilterID = ") + id + QStringLiteral("\r\n\r\n")
-                  + QStringLiteral("DELETE FROM LdViewFilters WHERE ViewFilterID = ") + id);
-    filters->Remove(Variant(Index));
 }

@@ -39,7 +39,8 @@ TEST_F(ProceduresTest, EachReadingProcedureReturnsTheFieldsTheViewModelReads)
           "MiscFilter", "MiscFilterTypeID", "MiscFilter2", "MiscFilter2TypeID"}},
         {"Ld_GetViewFilters",
          {Variant(int32_t(1)), Variant(int32_t(0))},
-         {"ViewFilterID", "FilterName", "FilterString", "UseMe", "Shared", "CreatorID", "Complex"}},
+         {"ViewFilterID", "FilterName", "FilterString", "UseMe", "Shared", "CreatorID", "Complex", "LastUpdate",
+          "UpdatorID"}},
         {"Ld_IsColumnFilterable", {Variant(int32_t(1)), Variant(int32_t(103))}, {"Filterable", "DisplayName"}},
         {"Ld_GetViewColumnFilters", {Variant(int32_t(1))}, columnFields},
     };

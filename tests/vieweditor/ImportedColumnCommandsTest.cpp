@@ -626,6 +626,12 @@ TEST_F(ImportedColumnSearchesTest, RenamingTheSqlNameCarriesItIntoEverySearchOfT
                                           QStringLiteral("WHERE ( {MarketSegment} LIKE 'Whole%' )"),
                                           QStringLiteral("WHERE ( {MarketSegment} LIKE 'Whole%' OR {MarketSegment} IS NULL )"),
                                           QStringLiteral("WHERE ( {City} = '{Segment}' )")}));
+    // Each search changed is recorded as changed by the user, now.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT UpdatorID, LastUpdate IS NOT NULL FROM LdViewFilters WHERE ViewFilterID >= %1 "
+                                  "ORDER BY ViewFilterID")
+                       .arg(first)),
+              (QStringList{QStringLiteral("admin|1"), QStringLiteral("admin|1"), QStringLiteral("admin|1"),
+                           QStringLiteral("<null>|0")}));
     EXPECT_EQ(SessionEngine().DBI().TransactionDepth(), 0);
     // The view reopens with its last used search (the copy) and lists its rows.
     const QString where = Value(QStringLiteral("SELECT FilterString FROM LdViewFilters WHERE ViewFilterID = %1").arg(copy))

@@ -3,6 +3,8 @@
 
 #include "ViewModelFixture.h"
 
+#include <functional>
+
 using namespace vmtest;
 
 namespace {
@@ -30,7 +32,13 @@ TEST_F(ViewModelTest, StoreFilterInsertsANewSearchAndRecordsTheColumnsItUses)
 
     const QString id = QString::number(f->ViewFilterID());
     EXPECT_EQ(id, Value("SELECT MAX(ViewFilterID) FROM LdViewFilters"));
-    EXPECT_EQ(Log().value(0), Lines({"INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, Shared, Complex, "
+    // First the stored versions of the search and of its creator's searches of that
+    // name; last the version it wrote, before the commit.
+    EXPECT_EQ(LoggedStarting(QStringLiteral("EXEC Ld_LockViewFilterForSave")),
+              (QStringList{"EXEC Ld_LockViewFilterForSave 0,12,'JSMITH','O''Hara'",
+                           "EXEC Ld_LockViewFilterForSave " + id + ",12,'JSMITH','O''Hara'"}));
+    EXPECT_EQ(Log().value(0), "EXEC Ld_LockViewFilterForSave 0,12,'JSMITH','O''Hara'");
+    EXPECT_EQ(Log().value(1), Lines({"INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, Shared, Complex, "
                                      "CreatorID, UpdatorID, CreateDate, LastUpdate ) ",
                                      "SELECT ViewID = 12,", "FilterName = 'O''Hara',",
                                      "FilterString = 'WHERE {CustName} = ''x'' OR {custname} = ''y'' OR {Total} > 5',",
@@ -40,9 +48,10 @@ TEST_F(ViewModelTest, StoreFilterInsertsANewSearchAndRecordsTheColumnsItUses)
     // The columns come loaded on demand, then one insert per exact-case token; the
     // name " Total " matches {Total}.
     const QStringList rest = Log().mid(Log().indexOf("EXEC Ld_GetViewColumns 12") + 1);
-    EXPECT_EQ(Log().indexOf("DELETE FROM LdViewFilterColumns WHERE ViewFilterID = " + id), 1);
+    EXPECT_EQ(Log().indexOf("DELETE FROM LdViewFilterColumns WHERE ViewFilterID = " + id), 2);
     EXPECT_EQ(rest, (QStringList{"INSERT INTO LdViewFilterColumns(ViewFilterID, BaseColumnID) VALUES (" + id + ",2)",
-                                 "INSERT INTO LdViewFilterColumns(ViewFilterID, BaseColumnID) VALUES (" + id + ",4)"}));
+                                 "INSERT INTO LdViewFilterColumns(ViewFilterID, BaseColumnID) VALUES (" + id + ",4)",
+                                 "EXEC Ld_LockViewFilterForSave " + id + ",12,'JSMITH','O''Hara'"}));
     EXPECT_EQ(Value("SELECT ViewID, FilterName, Shared, Complex, CreatorID, UpdatorID FROM LdViewFilters "
                     "WHERE ViewFilterID = " + id),
               "12|O'Hara|1|0|JSMITH|JSMITH");
@@ -66,12 +75,20 @@ TEST_F(ViewModelTest, StoreFilterUpdatesAStoredSearchWithItsSharing)
     f->SetComplex(true);
     ClearLog();
     view->StoreFilter(1, false);
-    EXPECT_EQ(Log(), QStringList{Lines({"UPDATE LdViewFilters SET ", "FilterName = 'Bigger ones',",
-                                        "FilterString = 'WHERE {Total} > 100',", "Shared = 0,", "Complex = -1",
-                                        "WHERE ViewFilterID = 55"})});
+    const QString lock = "EXEC Ld_LockViewFilterForSave 55,12,'JSMITH','Bigger ones'";
+    EXPECT_EQ(Log(), (QStringList{lock,
+                                  Lines({"UPDATE LdViewFilters SET ", "FilterName = 'Bigger ones',",
+                                         "FilterString = 'WHERE {Total} > 100',", "Shared = 0,", "Complex = -1,",
+                                         "UpdatorID = 'JSMITH',", "LastUpdate = GETDATE()", "WHERE ViewFilterID = 55"}),
+                                  lock}));
     EXPECT_EQ(f->ViewFilterID(), 55);
+    // The creator left as stored; who changed it and when recorded, and known to the search.
     EXPECT_EQ(Value("SELECT FilterName, Shared, Complex, CreatorID, UpdatorID FROM LdViewFilters WHERE ViewFilterID = 55"),
-              "Bigger ones|0|1|JSMITH  |JSMITH");  // creator left as stored
+              "Bigger ones|0|1|JSMITH  |JSMITH");
+    const QString stamped = Value("SELECT LastUpdate FROM LdViewFilters WHERE ViewFilterID = 55");
+    EXPECT_FALSE(stamped.isEmpty() || stamped == QStringLiteral("<null>"));
+    EXPECT_EQ(f->LoadedVersion().lastUpdate, stamped);
+    EXPECT_EQ(f->LoadedVersion().updatorID, QStringLiteral("JSMITH"));
 }
 
 TEST_F(ViewModelTest, StoreFilterRaisesWhatTheDatabaseRejects)
@@ -179,9 +196,10 @@ TEST_F(ViewModelTest, DeleteFilterDeletesTheSearchAndItsColumnsInOneBatch)
     CoLdUVFiltersRef filters = view->Filters();
     CoLDUVFilterRef second = filters->Item(2);
     ClearLog();
-    view->DeleteFilter(1);
-    EXPECT_EQ(Log(), QStringList{"DELETE FROM LdViewFilterColumns WHERE ViewFilterID =  55\r\n\r\n"
-                                 "DELETE FROM LdViewFilters WHERE ViewFilterID =  55"});
+    EXPECT_EQ(view->DeleteFilter(1), CoLdUV::FilterWrite::Written);
+    EXPECT_EQ(Log(), (QStringList{"EXEC Ld_LockViewFilterForSave 55,12,'JSMITH','Big ones'",
+                                  "DELETE FROM LdViewFilterColumns WHERE ViewFilterID =  55\r\n\r\n"
+                                  "DELETE FROM LdViewFilters WHERE ViewFilterID =  55"}));
     EXPECT_EQ(filters->Count(), 2);
     EXPECT_EQ(filters->Item(1), second);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM LdViewFilters WHERE ViewFilterID = 55"), "0");
@@ -226,4 +244,102 @@ TEST_F(ViewModelTest, GetMasterValueQuotesTheUserAndTheName)
               QStringList{"INSERT INTO LdMasterUsers (MasterID, MasterUser, MasterValue) SELECT MasterID, "
                           "MasterUser = 'D''Arcy', MasterValue FROM LdMaster WHERE MasterName = 'It''s'"});
     EXPECT_EQ(Rows("SELECT MasterID, MasterUser FROM LdMasterUsers"), QStringList{"3|D'Arcy"});
+}
+
+TEST_F(ViewModelTest, AStoreOrDeleteOfASearchChecksItsStoredRowFirstAndWritesNothingOverAnotherWrite)
+{
+    // JSMITH's window applied "Big ones" (55), then read the searches again; meanwhile
+    // another program wrote as the case says.
+    const QString otherSave = QStringLiteral(
+        "UPDATE LdViewFilters SET FilterString = 'WHERE {Total} > 7', UpdatorID = 'BJONES', "
+        "LastUpdate = '2026-01-01 10:00:00.000' WHERE ViewFilterID = 55");
+    using W = CoLdUV::FilterWrite;
+    struct Case {
+        const char* what;
+        QString meanwhile;
+        std::function<W(CoLdUV&)> act;
+        W result;
+        const char* newerBy;  // who saved the search the user is told of; nullptr: none
+        bool applied;         // the window had applied that search
+    };
+    auto renamed = [](const char* name) {
+        return [name](CoLdUV& v) {
+            v.Filters()->Item(Variant(int32_t(1)))->FilterName = QString::fromLatin1(name);
+            return v.StoreFilter(1, true);
+        };
+    };
+    auto newSearch = [](const char* name) {
+        return [name](CoLdUV& v) {
+            CoLDUVFilterRef f = NewSearch(v.Filters(), QString::fromLatin1(name), QStringLiteral("WHERE {Total} > 9"));
+            return v.StoreFilter(v.Filters()->Count(), true);
+        };
+    };
+    auto deleted = [](CoLdUV& v) { return v.DeleteFilter(1); };
+    const Case cases[] = {
+        {"a save by another user, store", otherSave, renamed("Big ones"), W::ChangedElsewhere, "BJONES", true},
+        {"a save by another user, rename", otherSave, renamed("Bigger"), W::ChangedElsewhere, "BJONES", true},
+        {"a save by another user, delete", otherSave, deleted, W::ChangedElsewhere, "BJONES", true},
+        {"the row deleted, store", QStringLiteral("DELETE FROM LdViewFilters WHERE ViewFilterID = 55"),
+         renamed("Big ones"), W::Gone, nullptr, false},
+        {"the row deleted, delete", QStringLiteral("DELETE FROM LdViewFilters WHERE ViewFilterID = 55"), deleted,
+         W::Gone, nullptr, false},
+        {"a rename to a name its creator stored meanwhile",
+         QStringLiteral("INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, CreatorID, UpdatorID, LastUpdate) "
+                        "VALUES (12, 'Taken', '', 'JSMITH', 'JSMITH', '2026-01-01 10:00:00.000')"),
+         renamed("Taken"), W::NameInUse, nullptr, false},
+        {"a new search of a name its creator stored meanwhile",
+         QStringLiteral("INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, CreatorID, UpdatorID, LastUpdate) "
+                        "VALUES (12, 'Fresh', '', 'JSMITH', 'JSMITH', '2026-01-01 10:00:00.000')"),
+         newSearch("Fresh"), W::ChangedElsewhere, "JSMITH", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOnFile(QStringLiteral("DELETE FROM LdViewFilters WHERE ViewFilterID NOT IN (55, 56, 57);"
+                                 "DELETE FROM LdViewFilters WHERE ViewFilterID = 55;"
+                                 "INSERT INTO LdViewFilters (ViewFilterID, ViewID, FilterName, FilterString, Shared, "
+                                 "Complex, CreatorID, UpdatorID) VALUES (55, 12, 'Big ones', 'WHERE {Total} > 100', 1, "
+                                 "0, 'JSMITH  ', 'JSMITH')"));
+        CoLdUVRef view = GetView(12, 0);
+        view->Filters();
+        view->FilterApplied(1);
+        RunOnFile(c.meanwhile);
+        // The window reads the searches again whenever its menu opens; a search gone
+        // meanwhile is acted on from the copy read before.
+        if (!c.meanwhile.startsWith(QLatin1String("DELETE")))
+            view->ReloadFilters();
+        const QStringList before = Rows("SELECT * FROM LdViewFilters ORDER BY ViewFilterID");
+        const int16_t count = view->Filters()->Count();
+        EXPECT_EQ(c.act(*view), c.result);
+        EXPECT_EQ(Rows("SELECT * FROM LdViewFilters ORDER BY ViewFilterID"), before);
+        EXPECT_EQ(m_db->TransactionDepth(), 0);
+        if (QLatin1String(c.what).endsWith(QLatin1String("delete")))
+            EXPECT_EQ(view->Filters()->Count(), count);
+        ASSERT_EQ(view->NewerStoredFilter().has_value(), c.newerBy != nullptr);
+        if (c.newerBy) {
+            EXPECT_EQ(view->NewerStoredFilter()->version.updatorID, QString::fromLatin1(c.newerBy));
+            EXPECT_EQ(view->NewerStoredFilter()->version.lastUpdate, QStringLiteral("2026-01-01 10:00:00.000"));
+            EXPECT_EQ(view->NewerStoredFilter()->applied, c.applied);
+            // Written over once the user accepts it.
+            view->AcceptNewerStoredFilter();
+            EXPECT_EQ(c.act(*view), W::Written);
+            EXPECT_NE(Rows("SELECT * FROM LdViewFilters ORDER BY ViewFilterID"), before);
+        }
+    }
+}
+
+TEST_F(ViewModelTest, ANewSearchNamedAsAnAppliedOneOfItsCreatorGoesIntoThatRow)
+{
+    CoLdUVRef view = GetView(12, 0);
+    view->Filters();
+    view->FilterApplied(1);
+    const CoLDUVFilterRef stale = view->Filters()->Item(Variant(int32_t(1)));
+    CoLDUVFilterRef f = NewSearch(view->Filters(), QStringLiteral("Big ones"), QStringLiteral("WHERE {Total} > 9"));
+    f->bShared = false;
+    EXPECT_EQ(view->StoreFilter(view->Filters()->Count(), true), CoLdUV::FilterWrite::Written);
+    EXPECT_EQ(f->ViewFilterID(), 55);
+    EXPECT_EQ(Rows("SELECT ViewFilterID, FilterString, Shared FROM LdViewFilters WHERE FilterName = 'Big ones'"),
+              QStringList{"55|WHERE {Total} > 9|0"});
+    // The copy of the row read before is no longer listed.
+    for (const CoLDUVFilterRef& s : *view->Filters())
+        EXPECT_NE(s, stale);
 }

@@ -4,6 +4,8 @@
 -- Both modes list the same searches; @EditorMode is taken for the callers that send it.
 -- User ids compare without regard to case or surrounding blanks; names order as the
 -- embedded server orders them (ASCII lower case, code point by code point).
+-- Each with the version of its row (LastUpdate as text, as Ld_LockViewFilterForSave
+-- gives it, and UpdatorID), which a later write of the search checks.
 CREATE OR ALTER PROCEDURE dbo.Ld_GetViewFilters
     @ViewID int,
     @EditorMode int = NULL,
@@ -22,7 +24,9 @@ BEGIN
            CAST(COALESCE(UseMe, 1) AS bit) AS UseMe,
            Shared AS Shared,
            CreatorID AS CreatorID,
-           Complex AS Complex
+           Complex AS Complex,
+           CONVERT(nvarchar(23), LastUpdate, 121) AS LastUpdate,
+           UpdatorID AS UpdatorID
     FROM dbo.LdViewFilters
     WHERE ViewID = @ViewID
       AND (@UserID IS NULL OR Shared <> 0
