@@ -3,6 +3,9 @@
 // files the shell rebuilt or an older release left in another order.
 
 #include "SqliteShell.h"
+#include "base/SqlText.h"
+#include "platform/database/BrandleDatabase.h"
+#include "platform/database/OdbcBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +96,32 @@ protected:
         RunSqliteShell(file, {}, withExtension, dump);
     }
 
+    // The company file as the previous release left it: its text columns NOCASE,
+    // built by the shell in SQLite's order, the schema version 1; extra SQL after.
+    void MakeOlder(const QByteArray& extra = QByteArray())
+    {
+        const ShellRun dump = RunSqliteShell(File(), {QStringLiteral(".dump")}, true);
+        ASSERT_EQ(dump.exitCode, 0) << dump.errors.toStdString();
+        QString older = dump.output;
+        older.replace(QStringLiteral("COLLATE QUILLON_NOCASE"), QStringLiteral("COLLATE NOCASE"));
+        RestoreFrom(older.toUtf8() + '\n' + extra + "\nPRAGMA user_version = 1;\n", false);
+        ASSERT_EQ(RunSqliteShell(File(), {QStringLiteral("PRAGMA integrity_check")}, false).output,
+                  QStringLiteral("ok"));
+    }
+
+    // What the shell with the extension says of the file's order and schema.
+    QString Migrated()
+    {
+        return RunSqliteShell(
+                   File(),
+                   {QStringLiteral("PRAGMA integrity_check"), QStringLiteral("PRAGMA user_version"),
+                    QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%COLLATE NOCASE%'"),
+                    QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%COLLATE QUILLON_NOCASE%' "
+                                   "AND name IN ('CoUsers', 'LdViews', 'CoRegKeys', 'Orders')")},
+                   true)
+            .output;
+    }
+
     QTemporaryDir dir;
 };
 
@@ -164,22 +193,9 @@ TEST_F(CompanyFileShell, AfterTheShellsVacuumOrRestoreTheProgramFindsEveryUser)
 // program's first open, and only then.
 TEST_F(CompanyFileShell, AnOlderFileIsBroughtInLineAtTheFirstOpenOnly)
 {
-    const ShellRun dump = RunSqliteShell(File(), {QStringLiteral(".dump")}, true);
-    ASSERT_EQ(dump.exitCode, 0) << dump.errors.toStdString();
-    QString older = dump.output;
-    older.replace(QStringLiteral("COLLATE QUILLON_NOCASE"), QStringLiteral("COLLATE NOCASE"));
-    RestoreFrom(older.toUtf8() + "\nPRAGMA user_version = 1;\n", false);
-    ASSERT_EQ(RunSqliteShell(File(), {QStringLiteral("PRAGMA integrity_check")}, false).output, QStringLiteral("ok"));
-
+    MakeOlder();
     EXPECT_EQ(UsersNotFound(), QStringList());
-    const ShellRun after = RunSqliteShell(
-        File(),
-        {QStringLiteral("PRAGMA integrity_check"), QStringLiteral("PRAGMA user_version"),
-         QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%COLLATE NOCASE%'"),
-         QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%COLLATE QUILLON_NOCASE%' "
-                        "AND name IN ('CoUsers', 'LdViews', 'CoRegKeys', 'Orders')")},
-        true);
-    EXPECT_EQ(after.output, QStringLiteral("ok\n2\n0\n4")) << after.errors.toStdString();
+    EXPECT_EQ(Migrated(), QStringLiteral("ok\n2\n0\n4"));
 
     // A table declared NOCASE after the first open stays so: the second open
     // does not bring the file in line again.
@@ -195,13 +211,7 @@ TEST_F(CompanyFileShell, AnOlderFileIsBroughtInLineAtTheFirstOpenOnly)
 // 'éva', two users in ASCII order) is refused whole: nothing of it changes.
 TEST_F(CompanyFileShell, AnOlderFileThatCannotBeBroughtInLineIsLeftAsItWas)
 {
-    const ShellRun dump = RunSqliteShell(File(), {QStringLiteral(".dump")}, true);
-    ASSERT_EQ(dump.exitCode, 0) << dump.errors.toStdString();
-    QString older = dump.output;
-    older.replace(QStringLiteral("COLLATE QUILLON_NOCASE"), QStringLiteral("COLLATE NOCASE"));
-    RestoreFrom(older.toUtf8() + "\nINSERT INTO CoUsers (UserID, UserName) VALUES ('éva', 'Another Éva');"
-                                 "\nPRAGMA user_version = 1;\n",
-                false);
+    MakeOlder("INSERT INTO CoUsers (UserID, UserName) VALUES ('éva', 'Another Éva');");
     const auto state = [&] {
         return RunSqliteShell(File(), {QStringLiteral("PRAGMA integrity_check"), QStringLiteral("PRAGMA user_version"),
                                        QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_schema")},
@@ -217,6 +227,24 @@ TEST_F(CompanyFileShell, AnOlderFileThatCannotBeBroughtInLineIsLeftAsItWas)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.output.contains(QStringLiteral("UNIQUE constraint failed: CoUsers.UserID"))) << r.output.toStdString();
     EXPECT_EQ(state(), before);
+}
+
+// The program's first connection to an older file may be the SQLite ODBC
+// driver's: it is brought in line there too, and its keys found in any case.
+TEST_F(CompanyFileShell, AnOlderFileFirstOpenedThroughTheOdbcDriverIsBroughtInLine)
+{
+    MakeOlder();
+    {
+        BrandleDatabase db;
+        db.OpenBackend(OdbcBackend::openSqliteFile(File(), kServer, QStringLiteral("DEMO"),
+                                                   QStringLiteral("coexecutive")));
+        for (const QString& user : kUsers)
+            EXPECT_EQ(db.DLookup(QStringLiteral("UserID"), QStringLiteral("CoUsers"),
+                                 QStringLiteral("UserID = ") + QuoteSQLString(Variant(user.toUpper())))
+                          .toString(),
+                      user);
+    }
+    EXPECT_EQ(Migrated(), QStringLiteral("ok\n2\n0\n4"));
 }
 
 }  // namespace
