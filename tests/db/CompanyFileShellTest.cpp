@@ -3,6 +3,7 @@
 // files the shell rebuilt or an older release left in another order.
 
 #include "SqliteShell.h"
+#include "base/AppError.h"
 #include "base/SqlText.h"
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/OdbcBackend.h"
@@ -226,6 +227,20 @@ TEST_F(CompanyFileShell, AnOlderFileThatCannotBeBroughtInLineIsLeftAsItWas)
                             QStringLiteral("pw2")});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.output.contains(QStringLiteral("UNIQUE constraint failed: CoUsers.UserID"))) << r.output.toStdString();
+    EXPECT_EQ(state(), before);
+    // nor does the SQLite ODBC driver's connection go on with it
+    BrandleDatabase db;
+    const QString odbcFailure = [&] {
+        try {
+            db.OpenBackend(OdbcBackend::openSqliteFile(File(), kServer, QStringLiteral("DEMO"),
+                                                       QStringLiteral("coexecutive")));
+        } catch (const AppError& e) {
+            return e.description();
+        }
+        return QString();
+    }();
+    EXPECT_TRUE(odbcFailure.contains(QStringLiteral("UNIQUE constraint failed: CoUsers.UserID")))
+        << odbcFailure.toStdString();
     EXPECT_EQ(state(), before);
 }
 

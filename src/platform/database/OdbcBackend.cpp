@@ -211,11 +211,15 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqliteFile(const QString& path, co
         new OdbcBackend(std::move(connection), dialect, server.trimmed(), database.trimmed(), login.trimmed()));
     b->m_sqlite = db;
     SqliteBackend::PrepareConnection(db);
+    DatabaseServer* files = nullptr;
     try {
-        TheDatabaseServer().PrepareConnection(db);
+        files = &TheDatabaseServer();
     } catch (const AppError&) {
         // a bare file without a server: the functions above are enough
     }
+    // The busy wait, and a file of an older order brought in line (or refused).
+    if (files)
+        files->PrepareConnection(db);
     b->m_watch.attach(db);
     if (readOnly)
         sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
