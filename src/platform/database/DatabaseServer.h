@@ -39,3 +39,5 @@ public:
 void SetDatabaseServer(DatabaseServer* server);
 // The installed server; fails with a database error when none is installed.
 DatabaseServer& TheDatabaseServer();
+// The installed server, or nullptr.
+DatabaseServer* InstalledDatabaseServer();

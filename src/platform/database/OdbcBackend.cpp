@@ -211,14 +211,9 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqliteFile(const QString& path, co
         new OdbcBackend(std::move(connection), dialect, server.trimmed(), database.trimmed(), login.trimmed()));
     b->m_sqlite = db;
     SqliteBackend::PrepareConnection(db);
-    DatabaseServer* files = nullptr;
-    try {
-        files = &TheDatabaseServer();
-    } catch (const AppError&) {
-        // a bare file without a server: the functions above are enough
-    }
-    // The busy wait, and a file of an older order brought in line (or refused).
-    if (files)
+    // The busy wait, and a file of an older order brought in line (or refused);
+    // for a bare file without a server the functions above are enough.
+    if (DatabaseServer* files = InstalledDatabaseServer())
         files->PrepareConnection(db);
     b->m_watch.attach(db);
     if (readOnly)
