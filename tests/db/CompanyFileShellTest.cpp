@@ -262,4 +262,67 @@ TEST_F(CompanyFileShell, AnOlderFileFirstOpenedThroughTheOdbcDriverIsBroughtInLi
     EXPECT_EQ(Migrated(), QStringLiteral("ok\n2\n0\n4"));
 }
 
+// The first open of an older file killed at any moment leaves the older file or
+// the one brought in line, never a mix; the next open finishes the work.
+TEST_F(CompanyFileShell, AFirstOpenKilledMidwayLeavesTheOlderFileOrTheNewOneWhole)
+{
+    // A company large enough for the kill to land while its indexes are rebuilt.
+    const ToolRun demo = Tool({QStringLiteral("create-demo"), QStringLiteral("--server"), kServer,
+                               QStringLiteral("--order-lines"), QStringLiteral("400000"), QStringLiteral("--replace")});
+    ASSERT_EQ(demo.exitCode, 0) << demo.output.toStdString();
+    // Older by the shell alone: the schema's collation renamed back, the indexes in SQLite's order.
+    const ShellRun older = RunSqliteShell(
+        File(),
+        {QStringLiteral("PRAGMA writable_schema = ON"),
+         QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE QUILLON_NOCASE', 'COLLATE NOCASE') "
+                        "WHERE type IN ('table', 'index')"),
+         QStringLiteral("PRAGMA writable_schema = RESET"), QStringLiteral("REINDEX NOCASE"),
+         QStringLiteral("PRAGMA user_version = 1")},
+        false);
+    ASSERT_EQ(older.exitCode, 0) << older.errors.toStdString();
+    const QString kept = dir.filePath(QStringLiteral("older.sqlite"));
+    ASSERT_TRUE(QFile::copy(File(), kept));
+
+    const QStringList setPassword = {QStringLiteral("set-password"), QStringLiteral("--server"), kServer,
+                                     QStringLiteral("--company"), QStringLiteral("DEMO"), QStringLiteral("jdoe"),
+                                     QStringLiteral("pw2")};
+    for (int delayMs : {40, 80, 100, 120, 140, 180}) {
+        SCOPED_TRACE(delayMs);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(File() + QLatin1String(suffix));
+        ASSERT_TRUE(QFile::copy(kept, File()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLON_SERVERS_DIR"), dir.filePath(QStringLiteral("servers")));
+        env.insert(QStringLiteral("QUILLON_CLIENT_CONFIG_DIR"), dir.filePath(QStringLiteral("client")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(ToolPath(), setPassword);
+        ASSERT_TRUE(p.waitForStarted());
+        p.waitForFinished(delayMs);
+        p.kill();
+        p.waitForFinished();
+
+        const QString version =
+            RunSqliteShell(File(), {QStringLiteral("PRAGMA user_version")}, false).output;
+        const QString schema = RunSqliteShell(
+            File(),
+            {QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%COLLATE NOCASE%'"),
+             QStringLiteral("SELECT count(*) > 0 FROM sqlite_schema WHERE sql LIKE '%COLLATE QUILLON_NOCASE%'")},
+            false).output;
+        if (version == QStringLiteral("1")) {
+            EXPECT_EQ(schema.section(QLatin1Char('\n'), 1), QStringLiteral("0"));
+            EXPECT_EQ(RunSqliteShell(File(), {QStringLiteral("PRAGMA integrity_check")}, false).output,
+                      QStringLiteral("ok"));
+        } else {
+            EXPECT_EQ(version, QStringLiteral("2"));
+            EXPECT_EQ(schema, QStringLiteral("0\n1"));
+            EXPECT_EQ(RunSqliteShell(File(), {QStringLiteral("PRAGMA integrity_check")}, true).output,
+                      QStringLiteral("ok"));
+        }
+        const ToolRun again = Tool(setPassword);
+        EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+        EXPECT_EQ(Migrated(), QStringLiteral("ok\n2\n0\n4"));
+    }
+}
+
 }  // namespace
