@@ -126,7 +126,7 @@ QString WithCaseBlindCollation(const QString& statement)
 
 void BringCollationInLine(sqlite3* db)
 {
-    if (sqlite3_db_readonly(db, "main") != 0)
+    if (sqlite3_db_readonly(db, "main") != 0 || IntegerOf(db, "PRAGMA query_only") != 0)
         return;
     if (IntegerOf(db, "PRAGMA user_version") >= kSchemaVersion)
         return;
