@@ -23,31 +23,31 @@ double Money(double v)
 const char* const kBusinessSchema = R"SQL(
 CREATE TABLE Customers (
     CustomerID   INTEGER PRIMARY KEY AUTOINCREMENT,
-    CustomerCode TEXT    NOT NULL COLLATE NOCASE,
-    Name         TEXT    NOT NULL COLLATE NOCASE,
-    City         TEXT    NOT NULL COLLATE NOCASE,
-    State        TEXT    NOT NULL COLLATE NOCASE,
-    Phone        TEXT    NOT NULL COLLATE NOCASE,
+    CustomerCode TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    Name         TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    City         TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    State        TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    Phone        TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     CreditLimit  REAL    NOT NULL DEFAULT 0,
     Active       BIT     NOT NULL DEFAULT 1,
     CreatedDate  DATETIME NOT NULL
 );
 CREATE TABLE Products (
     ProductID    INTEGER PRIMARY KEY AUTOINCREMENT,
-    SKU          TEXT    NOT NULL COLLATE NOCASE,
-    Name         TEXT    NOT NULL COLLATE NOCASE,
-    Category     TEXT    NOT NULL COLLATE NOCASE,
+    SKU          TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    Name         TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    Category     TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     UnitPrice    REAL    NOT NULL,
     UnitCost     REAL    NOT NULL,
     Discontinued BIT     NOT NULL DEFAULT 0
 );
 CREATE TABLE Orders (
     OrderID     INTEGER PRIMARY KEY AUTOINCREMENT,
-    OrderNumber TEXT    NOT NULL COLLATE NOCASE,
+    OrderNumber TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     CustomerID  INTEGER NOT NULL,
     OrderDate   DATETIME NOT NULL,
-    Status      TEXT    NOT NULL COLLATE NOCASE,
-    SalesRep    TEXT    NOT NULL COLLATE NOCASE,
+    Status      TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    SalesRep    TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     LineCount   INTEGER NOT NULL,
     OrderTotal  REAL    NOT NULL
 );
@@ -63,7 +63,7 @@ CREATE TABLE OrderLines (
 );
 CREATE TABLE Invoices (
     InvoiceID     INTEGER PRIMARY KEY AUTOINCREMENT,
-    InvoiceNumber TEXT    NOT NULL COLLATE NOCASE,
+    InvoiceNumber TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     OrderID       INTEGER NOT NULL,
     CustomerID    INTEGER NOT NULL,
     InvoiceDate   DATETIME NOT NULL,

@@ -1,5 +1,6 @@
 #include "db/EmbeddedServer.h"
 #include "db/ClientOdbcConfig.h"
+#include "db/CollationMigration.h"
 
 #include "base/AnsiCodePage.h"
 #include "base/AppError.h"
@@ -172,17 +173,6 @@ void WriteClientPassword(const QString& server, const QString& login, const QStr
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-int CompareNoCase(void*, int n1, const void* p1, int n2, const void* p2)
-{
-    const auto* a = static_cast<const unsigned char*>(p1);
-    const auto* b = static_cast<const unsigned char*>(p2);
-    while (n1 > 0 && a[n1 - 1] == ' ')
-        --n1;
-    while (n2 > 0 && b[n2 - 1] == ' ')
-        --n2;
-    return CompareFoldedUtf8(a, n1, b, n2);
-}
-
 void ExecOrFail(sqlite3* db, const char* sql, const QString& database)
 {
     char* error = nullptr;
@@ -230,6 +220,13 @@ sqlite3* OpenFile(const QString& path, const QString& database, bool readOnly)
         if (!HasTables(db))
             Fail(QStringLiteral("Database '%1' cannot be opened: its file is empty or damaged (%2).")
                      .arg(database, QDir::toNativeSeparators(path)));
+        // A file ordered otherwise (an older schema, a restore) is brought in line
+        // once, by the first connection of the program that may write it.
+        try {
+            BringCollationInLine(db);
+        } catch (const AppError& e) {
+            Fail(QStringLiteral("Database '%1' cannot be opened: %2").arg(database, e.description()));
+        }
         if (!readOnly)
             ExecOrFail(db, "PRAGMA journal_mode = WAL", database);
         ExecOrFail(db, "PRAGMA foreign_keys = OFF", database);
@@ -750,10 +747,9 @@ void PrepareConnection(sqlite3* db)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // SQL Server's default collation: without regard to case (in every alphabet),
-    // trailing blanks ignored.
-    // It keeps the name NOCASE that the schema declares, so the sqlite3 shell, which
-    // has only the built-in NOCASE, reads and writes the same files.
-    if (sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase) != SQLITE_OK)
+    // trailing blanks ignored; under a name of its own, which the schema declares
+    // and the project's SQLite extension gives other tools.
+    if (RegisterCaseBlindText(db) != SQLITE_OK)
         Fail(QStringLiteral("The collation could not be set up: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 

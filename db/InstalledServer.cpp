@@ -1,6 +1,7 @@
 // The embedded server behind the database interface's server seam.
 #include "db/EmbeddedServer.h"
 #include "db/ClientOdbcConfig.h"
+#include "db/CollationMigration.h"
 #include "db/procedures/Procedures.h"
 #include "platform/database/DatabaseServer.h"
 
@@ -32,7 +33,13 @@ public:
     {
         return erpdb::OpenServerDatabase(server, database, readOnly);
     }
-    void PrepareConnection(sqlite3* db) override { erpdb::PrepareConnection(db); }
+    void PrepareConnection(sqlite3* db) override
+    {
+        erpdb::PrepareConnection(db);
+        // A file of ours opened some other way (the SQLite ODBC driver's) may be
+        // the program's first connection to it.
+        erpdb::BringCollationInLine(db);
+    }
     QStringList DeniedReads(const QString& login) override { return erpdb::DeniedReads(login); }
     QString ServerVersionText() override { return erpdb::ServerVersionText(); }
     void RegisterProcedures() override { erpdb::RegisterProcedures(); }

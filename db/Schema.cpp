@@ -14,9 +14,9 @@ namespace {
 
 const char* const kSystemSchema = R"SQL(
 CREATE TABLE CoCompanies (
-    CompanyID   TEXT(15) NOT NULL COLLATE NOCASE PRIMARY KEY,
-    CompanyName TEXT     NOT NULL COLLATE NOCASE,
-    DBName      TEXT     NOT NULL COLLATE NOCASE
+    CompanyID   TEXT(15) NOT NULL COLLATE QUILLON_NOCASE PRIMARY KEY,
+    CompanyName TEXT     NOT NULL COLLATE QUILLON_NOCASE,
+    DBName      TEXT     NOT NULL COLLATE QUILLON_NOCASE
 );
 CREATE UNIQUE INDEX CoCompanies_DBName ON CoCompanies (DBName);
 )SQL";
@@ -24,30 +24,30 @@ CREATE UNIQUE INDEX CoCompanies_DBName ON CoCompanies (DBName);
 const char* const kCompanySchema = R"SQL(
 -- ---- Logon, security, registry -------------------------------------------
 CREATE TABLE CoUsers (
-    UserID   TEXT(8) NOT NULL COLLATE NOCASE PRIMARY KEY,
-    UserName TEXT    NOT NULL COLLATE NOCASE,
+    UserID   TEXT(8) NOT NULL COLLATE QUILLON_NOCASE PRIMARY KEY,
+    UserName TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     -- CryptText(1, password, key, True), the key the trimmed UserID upper-cased one
     -- character for one within Windows-1252; compared exactly.
     Password TEXT    NOT NULL DEFAULT ''
 );
 
 CREATE TABLE CoUserGroups (
-    GroupID TEXT    NOT NULL COLLATE NOCASE,
-    UserID  TEXT(8) NOT NULL COLLATE NOCASE,
+    GroupID TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    UserID  TEXT(8) NOT NULL COLLATE QUILLON_NOCASE,
     PRIMARY KEY (GroupID, UserID)
 );
 
 CREATE TABLE CoSecuredObjects (
-    SecuredObjectID TEXT(30) NOT NULL COLLATE NOCASE PRIMARY KEY,
+    SecuredObjectID TEXT(30) NOT NULL COLLATE QUILLON_NOCASE PRIMARY KEY,
     Description     TEXT     NOT NULL
 );
 
 -- Rights (View 1, Create 2, Edit 4, Delete 8) of a user (IsGroup 0) or a group
 -- (IsGroup 1) on a secured object, for one company or (CompanyID NULL) for all.
 CREATE TABLE CoSecuredObjectRights (
-    SecuredObjectID TEXT(30) NOT NULL COLLATE NOCASE,
-    CompanyID       TEXT(15) NULL COLLATE NOCASE,
-    PrincipalID     TEXT     NOT NULL COLLATE NOCASE,
+    SecuredObjectID TEXT(30) NOT NULL COLLATE QUILLON_NOCASE,
+    CompanyID       TEXT(15) NULL COLLATE QUILLON_NOCASE,
+    PrincipalID     TEXT     NOT NULL COLLATE QUILLON_NOCASE,
     IsGroup         BIT      NOT NULL DEFAULT 0,
     Rights          INTEGER  NOT NULL DEFAULT 0,
     PRIMARY KEY (SecuredObjectID, CompanyID, PrincipalID, IsGroup)
@@ -56,13 +56,13 @@ CREATE TABLE CoSecuredObjectRights (
 CREATE TABLE CoRegKeys (
     KeyID    INTEGER NOT NULL PRIMARY KEY,
     ParentID INTEGER NULL,           -- NULL: a top-level key
-    Name     TEXT    NOT NULL COLLATE NOCASE
+    Name     TEXT    NOT NULL COLLATE QUILLON_NOCASE
 );
 CREATE UNIQUE INDEX CoRegKeys_ParentName ON CoRegKeys (IFNULL(ParentID, 0), Name);
 
 CREATE TABLE CoRegValues (
     KeyID INTEGER   NOT NULL,
-    Name  TEXT(50)  NOT NULL COLLATE NOCASE,
+    Name  TEXT(50)  NOT NULL COLLATE QUILLON_NOCASE,
     Type  TEXT(2)   NOT NULL,        -- 'S' text, 'I4' 32-bit integer, 'F8' double
     Value TEXT(255) NOT NULL,
     PRIMARY KEY (KeyID, Name)
@@ -70,39 +70,39 @@ CREATE TABLE CoRegValues (
 
 CREATE TABLE GLBranches (
     BranchID   INTEGER NOT NULL PRIMARY KEY,
-    BranchName TEXT    NOT NULL COLLATE NOCASE
+    BranchName TEXT    NOT NULL COLLATE QUILLON_NOCASE
 );
 
 -- Custom properties: groups (TypeID 2) of attributes attached to rows of a base.
 CREATE TABLE ShTrackingGroups (
     TrackingGroupID INTEGER PRIMARY KEY AUTOINCREMENT,
-    TableName       TEXT    NOT NULL COLLATE NOCASE,
+    TableName       TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     TypeID          INTEGER NOT NULL,
-    DisplayName     TEXT    NOT NULL COLLATE NOCASE
+    DisplayName     TEXT    NOT NULL COLLATE QUILLON_NOCASE
 );
 CREATE INDEX ShTrackingGroups_TypeID ON ShTrackingGroups (TypeID);
 
 CREATE TABLE ShTrackingAttributes (
     AttributeID     INTEGER PRIMARY KEY AUTOINCREMENT,
     TrackingGroupID INTEGER NOT NULL,
-    AttributeName   TEXT    NOT NULL COLLATE NOCASE,
-    DisplayName     TEXT    NOT NULL COLLATE NOCASE,
-    DataType        TEXT    NOT NULL DEFAULT 'varchar' COLLATE NOCASE
+    AttributeName   TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    DisplayName     TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    DataType        TEXT    NOT NULL DEFAULT 'varchar' COLLATE QUILLON_NOCASE
 );
 CREATE INDEX ShTrackingAttributes_Group ON ShTrackingAttributes (TrackingGroupID);
 
 CREATE TABLE ShTrackingValues (
     AttributeID INTEGER NOT NULL,
     RecordID    INTEGER NOT NULL,        -- the key of the base's row
-    Value       TEXT    NULL COLLATE NOCASE,
+    Value       TEXT    NULL COLLATE QUILLON_NOCASE,
     PRIMARY KEY (AttributeID, RecordID)
 );
 
 -- ---- What views are built on ----------------------------------------------
 CREATE TABLE LdBases (
     BaseID      INTEGER NOT NULL PRIMARY KEY CHECK (BaseID BETWEEN -2147483648 AND 2147483647),
-    Base        TEXT    NOT NULL COLLATE NOCASE,
-    DisplayName TEXT    NOT NULL COLLATE NOCASE,
+    Base        TEXT    NOT NULL COLLATE QUILLON_NOCASE,
+    DisplayName TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     KeySQL      TEXT    NOT NULL,        -- the row id expression (no comma in it)
     FromSQL     TEXT    NOT NULL,        -- tables and joins, without FROM and WHERE
     FromExSQL   TEXT    NULL             -- joins only filter columns need
@@ -111,14 +111,14 @@ CREATE TABLE LdBases (
 CREATE TABLE LdBaseColumns (
     ColumnID        INTEGER PRIMARY KEY AUTOINCREMENT,
     BaseID          INTEGER  NOT NULL,
-    ColumnName      TEXT(64) NOT NULL COLLATE NOCASE,
-    DisplayName     TEXT(64) NOT NULL COLLATE NOCASE,
+    ColumnName      TEXT(64) NOT NULL COLLATE QUILLON_NOCASE,
+    DisplayName     TEXT(64) NOT NULL COLLATE QUILLON_NOCASE,
     ColumnSQL       TEXT     NOT NULL,
-    DataType        TEXT     NOT NULL COLLATE NOCASE,
+    DataType        TEXT     NOT NULL COLLATE QUILLON_NOCASE,
     Type            SMALLINT NOT NULL CHECK (Type BETWEEN -32768 AND 32767),
     Required        BIT      NOT NULL DEFAULT 0,
     AllowFunctions  BIT      NOT NULL DEFAULT 0,
-    FilterDataType  TEXT     NOT NULL COLLATE NOCASE,
+    FilterDataType  TEXT     NOT NULL COLLATE QUILLON_NOCASE,
     UseExtendedFrom BIT      NOT NULL DEFAULT 0,
     Imported        BIT      NOT NULL DEFAULT 0,
     SourceKind      INTEGER  NULL,       -- imported from: 1 a linked view's table, 2 a custom property
@@ -131,7 +131,7 @@ CREATE UNIQUE INDEX LdBaseColumns_DisplayName ON LdBaseColumns (BaseID, DisplayN
 -- Sources of imported columns: a base whose views may take columns of a linked base.
 CREATE TABLE LdBaseTables (
     TableID        INTEGER NOT NULL PRIMARY KEY,
-    DisplayName    TEXT    NOT NULL COLLATE NOCASE,
+    DisplayName    TEXT    NOT NULL COLLATE QUILLON_NOCASE,
     BaseID         INTEGER NULL,         -- the importing base
     LinkedBaseID   INTEGER NULL,         -- the base whose columns are offered
     CorrelationSQL TEXT    NULL          -- ties a row of the linked base to the current row
@@ -139,7 +139,7 @@ CREATE TABLE LdBaseTables (
 
 CREATE TABLE LdBaseSecurity (
     BaseID          INTEGER  NOT NULL,
-    SecuredObjectID TEXT(30) NOT NULL COLLATE NOCASE,
+    SecuredObjectID TEXT(30) NOT NULL COLLATE QUILLON_NOCASE,
     PRIMARY KEY (BaseID, SecuredObjectID)
 );
 
@@ -166,7 +166,7 @@ CREATE INDEX LdBaseRelationships_RelatedBaseID ON LdBaseRelationships (RelatedBa
 
 CREATE TABLE LdColumnFunctions (
     ColumnFunctionID INTEGER NOT NULL PRIMARY KEY,
-    ColumnFunction   TEXT    NOT NULL COLLATE NOCASE UNIQUE CHECK (instr(ColumnFunction, '''') = 0),
+    ColumnFunction   TEXT    NOT NULL COLLATE QUILLON_NOCASE UNIQUE CHECK (instr(ColumnFunction, '''') = 0),
     FunctionTemplate TEXT    NOT NULL,       -- %COL% stands for the column's SQL
     ResultDataType   TEXT    NULL,           -- NULL: the column's own data type
     DisplayTemplate  TEXT    NOT NULL        -- %NAME% stands for the column's display name
@@ -174,22 +174,22 @@ CREATE TABLE LdColumnFunctions (
 
 CREATE TABLE LdSQLViewApplications (
     SQLViewApplicationID INTEGER NOT NULL PRIMARY KEY,
-    ApplicationName      TEXT    NOT NULL COLLATE NOCASE
+    ApplicationName      TEXT    NOT NULL COLLATE QUILLON_NOCASE
 );
 
 -- ---- Views (list definitions) ---------------------------------------------
 CREATE TABLE LdViews (
     ViewID               INTEGER PRIMARY KEY AUTOINCREMENT,
-    ViewName             TEXT(50)  NOT NULL COLLATE NOCASE,
-    DisplayName          TEXT(128) NOT NULL COLLATE NOCASE,
-    Description          TEXT(128) NOT NULL DEFAULT '' COLLATE NOCASE,
+    ViewName             TEXT(50)  NOT NULL COLLATE QUILLON_NOCASE,
+    DisplayName          TEXT(128) NOT NULL COLLATE QUILLON_NOCASE,
+    Description          TEXT(128) NOT NULL DEFAULT '' COLLATE QUILLON_NOCASE,
     BaseID               INTEGER   NOT NULL CHECK (BaseID BETWEEN -2147483648 AND 2147483647),
     Custom               BIT       NOT NULL DEFAULT 0,
     Shared               BIT       NOT NULL DEFAULT 0,
     SQLViewApplicationID INTEGER   NULL,
     CreateSQLView        BIT       NOT NULL DEFAULT 0,
-    CreatorID            TEXT(8)   NULL COLLATE NOCASE,   -- NULL for the system's views
-    UpdatorID            TEXT(8)   NULL COLLATE NOCASE,
+    CreatorID            TEXT(8)   NULL COLLATE QUILLON_NOCASE,   -- NULL for the system's views
+    UpdatorID            TEXT(8)   NULL COLLATE QUILLON_NOCASE,
     CreateDate           DATETIME  NULL,
     LastUpdate           DATETIME  NULL,
     LastUsedFilter       INTEGER   NULL,
@@ -199,7 +199,7 @@ CREATE TABLE LdViews (
     SQLFrom              TEXT      NULL,
     SQLFromEx            TEXT      NULL,
     ColumnString         TEXT      NULL,
-    SQLViewName          TEXT      NULL COLLATE NOCASE
+    SQLViewName          TEXT      NULL COLLATE QUILLON_NOCASE
 );
 CREATE INDEX LdViews_BaseID ON LdViews (BaseID);
 
@@ -241,12 +241,12 @@ CREATE INDEX LdViewRelationships_LinkViewID ON LdViewRelationships (LinkViewID);
 CREATE TABLE LdViewFilters (
     ViewFilterID INTEGER PRIMARY KEY AUTOINCREMENT,
     ViewID       INTEGER  NOT NULL,
-    FilterName   TEXT(50) NOT NULL COLLATE NOCASE,
+    FilterName   TEXT(50) NOT NULL COLLATE QUILLON_NOCASE,
     FilterString TEXT     NOT NULL,
     Shared       BIT      NOT NULL DEFAULT 0,
     Complex      BIT      NOT NULL DEFAULT 0,
-    CreatorID    TEXT(8)  NOT NULL COLLATE NOCASE,
-    UpdatorID    TEXT(8)  NULL COLLATE NOCASE,
+    CreatorID    TEXT(8)  NOT NULL COLLATE QUILLON_NOCASE,
+    UpdatorID    TEXT(8)  NULL COLLATE QUILLON_NOCASE,
     CreateDate   DATETIME NULL,
     LastUpdate   DATETIME NULL,
     UseMe        BIT      NOT NULL DEFAULT 1
@@ -264,7 +264,7 @@ CREATE INDEX LdViewFilterColumns_BaseColumnID ON LdViewFilterColumns (BaseColumn
 CREATE TABLE LdMyViews (
     MyViewID     INTEGER PRIMARY KEY AUTOINCREMENT,
     ViewID       INTEGER NOT NULL,
-    UserID       TEXT(8) NOT NULL COLLATE NOCASE,
+    UserID       TEXT(8) NOT NULL COLLATE QUILLON_NOCASE,
     IsMyView     BIT     NOT NULL DEFAULT 0,
     AutoPopulate BIT     NOT NULL DEFAULT 0
 );
@@ -272,19 +272,19 @@ CREATE INDEX LdMyViews_ViewID ON LdMyViews (ViewID);
 
 CREATE TABLE LdMaster (
     MasterID    INTEGER NOT NULL PRIMARY KEY,
-    MasterName  TEXT    NOT NULL COLLATE NOCASE UNIQUE,
+    MasterName  TEXT    NOT NULL COLLATE QUILLON_NOCASE UNIQUE,
     MasterValue TEXT    NOT NULL
 );
 
 CREATE TABLE LdMasterUsers (
     MasterID    INTEGER NOT NULL,
-    MasterUser  TEXT(8) NOT NULL COLLATE NOCASE,
+    MasterUser  TEXT(8) NOT NULL COLLATE QUILLON_NOCASE,
     MasterValue TEXT    NOT NULL,
     PRIMARY KEY (MasterID, MasterUser)
 );
 
 CREATE TABLE ListDialogTypes (
-    DialogType   TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    DialogType   TEXT NOT NULL COLLATE QUILLON_NOCASE PRIMARY KEY,
     SQLSelect    TEXT NULL,
     SQLFrom      TEXT NULL,
     SQLFromEx    TEXT NOT NULL DEFAULT '',

@@ -9,16 +9,14 @@
 // - Bit columns are declared BIT and hold only 0 or 1: triggers turn any other
 //   non-zero value written (the program writes True as -1) into 1, so that
 //   comparisons with "= 1" hold.
-// - Text columns that are compared (ids, names) are declared COLLATE NOCASE, so the
-//   sqlite3 shell compares them without regard to case as SQL Server's default
-//   collation does. Our own connections (erpdb::PrepareConnection) replace NOCASE by
-//   the same comparison that also ignores trailing blanks, as SQL Server's "="
-//   does, and case in every alphabet, as its case-insensitive collations do. Only
-//   in the shell does 'jdoe ' differ from 'jdoe' (or 'JOSÉ' from 'josé'). Ids are stored as they
-//   were written, so the two comparisons order 'jdoe' and 'jdoe ' differently: an
-//   index on such a text would look damaged to the other side. Text columns are
-//   therefore indexed only where a key must be unique (then values that differ in
-//   trailing blanks cannot both be stored through our connections); columns the
+// - Text columns that are compared (ids, names) are declared COLLATE QUILLON_NOCASE
+//   (base's CaseFold): without regard to case in every alphabet, as SQL Server's
+//   case-insensitive collations compare, and trailing blanks ignored, as its "="
+//   does. The program's connections have it, and other SQLite tools get it from
+//   the project's extension (quillon-sqlite); a tool without it refuses to use
+//   the indexes on such columns ("no such collation sequence") rather than
+//   misplacing rows. Text columns are indexed only where a key must be unique
+//   (values that differ in trailing blanks cannot both be stored); columns the
 //   program writes as typed (user ids, search names, view names) are not indexed.
 // - Columns of SQL Server's smallint range carry CHECK constraints for it.
 // - Dates are ISO texts (YYYY-MM-DD HH:MM:SS.fff, local time), written by GETDATE().
@@ -31,8 +29,10 @@ struct sqlite3;
 
 namespace erpdb {
 
-// The schema version stored in PRAGMA user_version.
-inline constexpr int kSchemaVersion = 1;
+// The schema version stored in PRAGMA user_version: 2 since the text columns
+// declare the program's collation (an older file is brought in line when the
+// program first opens it: CollationMigration).
+inline constexpr int kSchemaVersion = 2;
 
 // The complete schema texts (tables, indexes, triggers, views).
 QString SystemSchemaSql();

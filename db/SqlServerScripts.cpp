@@ -94,7 +94,7 @@ QString ConvertColumn(QString def, const QSet<QString>& keyColumns, QStringList&
 {
     const QString name = def.trimmed().section(QLatin1Char(' '), 0, 0);
     auto re = [](const char* p) { return QRegularExpression(QString::fromLatin1(p), QRegularExpression::CaseInsensitiveOption); };
-    def.replace(re("\\s+COLLATE\\s+NOCASE"), QString());
+    def.replace(re("\\s+COLLATE\\s+QUILLON_NOCASE"), QString());
     def.replace(re("\\bINTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT"), QStringLiteral("int IDENTITY(1,1) NOT NULL PRIMARY KEY"));
     def.replace(re("\\binstr\\((\\w+),\\s*('(?:[^']|'')*')\\)"), QStringLiteral("CHARINDEX(\\2, \\1)"));
     def.replace(re("\\bTEXT\\((\\d+)\\)"), QStringLiteral("nvarchar(\\1)"));

@@ -123,7 +123,8 @@ QStringList TsqlScriptProblems(const QString& script)
 {
     QStringList problems;
     static const QSet<QString> sqliteWords = {QStringLiteral("AUTOINCREMENT"), QStringLiteral("NOCASE"),
-                                              QStringLiteral("IFNULL"),        QStringLiteral("INSTR"),
+                                              QStringLiteral("QUILLON_NOCASE"), QStringLiteral("IFNULL"),
+                                              QStringLiteral("INSTR"),
                                               QStringLiteral("PRAGMA"),        QStringLiteral("LIMIT"),
                                               QStringLiteral("GLOB"),          QStringLiteral("TEXT")};
     const auto reserved = [&](const Token& k) {

@@ -23,7 +23,7 @@ void GetRegValue(ProcedureCall& call)
         key = *parent;
     Statement child(call.db,
                     QStringLiteral("SELECT KeyID FROM CoRegKeys WHERE ((?1 IS NULL AND ParentID IS NULL) OR ParentID = ?1) "
-                                   "AND TRIM(Name) = TRIM(?2) COLLATE NOCASE ORDER BY KeyID LIMIT 1"),
+                                   "AND TRIM(Name) = TRIM(?2) COLLATE QUILLON_NOCASE ORDER BY KeyID LIMIT 1"),
                     proc);
     const QStringList parts = subKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (parts.isEmpty())
@@ -37,7 +37,7 @@ void GetRegValue(ProcedureCall& call)
     }
     Statement value(call.db,
                     QStringLiteral("SELECT Type, Value FROM CoRegValues WHERE KeyID = ?1 "
-                                   "AND TRIM(Name) = TRIM(?2) COLLATE NOCASE LIMIT 1"),
+                                   "AND TRIM(Name) = TRIM(?2) COLLATE QUILLON_NOCASE LIMIT 1"),
                     proc);
     value.bind(1, static_cast<int32_t>(*key)).bind(2, name);
     if (!value.step())
@@ -63,12 +63,12 @@ void GetRights(ProcedureCall& call)
     Statement st(call.db,
                  QStringLiteral(
                      "SELECT r.Rights FROM CoSecuredObjectRights r "
-                     "WHERE TRIM(r.SecuredObjectID) = TRIM(?1) COLLATE NOCASE "
-                     "AND (r.CompanyID IS NULL OR TRIM(r.CompanyID) = TRIM(?2) COLLATE NOCASE) "
-                     "AND ((r.IsGroup = 0 AND TRIM(r.PrincipalID) = ?3 COLLATE NOCASE) "
+                     "WHERE TRIM(r.SecuredObjectID) = TRIM(?1) COLLATE QUILLON_NOCASE "
+                     "AND (r.CompanyID IS NULL OR TRIM(r.CompanyID) = TRIM(?2) COLLATE QUILLON_NOCASE) "
+                     "AND ((r.IsGroup = 0 AND TRIM(r.PrincipalID) = ?3 COLLATE QUILLON_NOCASE) "
                      "OR (r.IsGroup <> 0 AND EXISTS (SELECT 1 FROM CoUserGroups g "
-                     "WHERE TRIM(g.GroupID) = TRIM(r.PrincipalID) COLLATE NOCASE "
-                     "AND TRIM(g.UserID) = ?3 COLLATE NOCASE)))"),
+                     "WHERE TRIM(g.GroupID) = TRIM(r.PrincipalID) COLLATE QUILLON_NOCASE "
+                     "AND TRIM(g.UserID) = ?3 COLLATE QUILLON_NOCASE)))"),
                  call.procedureName);
     st.bind(1, objectId).bind(2, companyId ? Variant(*companyId) : Variant(Null)).bind(3, userId);
     int32_t rights = 0;

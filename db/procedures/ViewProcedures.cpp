@@ -44,7 +44,7 @@ void GetView(ProcedureCall& call)
                      "COALESCE(v.SQLSelect, ''), COALESCE(v.SQLFrom, ''), v.SQLFromEx, COALESCE(v.ColumnString, ''), "
                      "v.Custom, v.Shared, v.BaseViewID, COALESCE(v.CreatorID, ''), v.LastUsedFilter, "
                      "(SELECT mv.AutoPopulate FROM LdMyViews mv WHERE mv.ViewID = v.ViewID "
-                     "AND TRIM(mv.UserID) = TRIM(?2) COLLATE NOCASE ORDER BY mv.MyViewID LIMIT 1), "
+                     "AND TRIM(mv.UserID) = TRIM(?2) COLLATE QUILLON_NOCASE ORDER BY mv.MyViewID LIMIT 1), "
                      "v.SQLViewName, v.CreateSQLView, v.SQLViewApplicationID, v.LastUpdate, v.UpdatorID "
                      "FROM LdViews v WHERE v.ViewID = ?1"),
                  call.procedureName);
@@ -105,7 +105,7 @@ void LockViewFilterForSave(ProcedureCall& call)
         Fail(call.procedureName, QStringLiteral("must be called inside the transaction of a write of the search."));
     Statement st(call.db,
                  QStringLiteral("SELECT ViewFilterID, FilterName, LastUpdate, UpdatorID FROM LdViewFilters "
-                                "WHERE ViewFilterID = ?1 OR (ViewID = ?2 AND TRIM(CreatorID) = TRIM(?3) COLLATE NOCASE "
+                                "WHERE ViewFilterID = ?1 OR (ViewID = ?2 AND TRIM(CreatorID) = TRIM(?3) COLLATE QUILLON_NOCASE "
                                 "AND FilterName = ?4) ORDER BY ViewFilterID"),
                  call.procedureName);
     st.bind(1, filterId).bind(2, viewId ? Variant(*viewId) : Variant(Null)).bind(3, OrNull(creatorId)).bind(4, OrNull(filterName));
@@ -154,7 +154,7 @@ void GetAssocViews(ProcedureCall& call)
                      "INNER JOIN LdBaseColumns a1 ON a1.ColumnID = br.AssocColumnID1 "
                      "LEFT JOIN LdBaseColumns a2 ON a2.ColumnID = br.AssocColumnID2 "
                      "WHERE vr.ViewID = ?1 AND (?3 <> 0 OR vr.UseMe <> 0) "
-                     "AND (lv.Shared <> 0 OR lv.CreatorID IS NULL OR TRIM(lv.CreatorID) = TRIM(?2) COLLATE NOCASE) "
+                     "AND (lv.Shared <> 0 OR lv.CreatorID IS NULL OR TRIM(lv.CreatorID) = TRIM(?2) COLLATE QUILLON_NOCASE) "
                      "ORDER BY lv.DisplayName, vr.ViewRelationshipID"),
                  call.procedureName);
     st.bind(1, viewId).bind(2, userId).bind(3, all ? 1 : 0);
@@ -196,7 +196,7 @@ void GetViewFilters(ProcedureCall& call)
     Statement st(call.db,
                  QStringLiteral("SELECT ViewFilterID, FilterName, FilterString, COALESCE(UseMe, 1), Shared, CreatorID, "
                                 "Complex, LastUpdate, UpdatorID FROM LdViewFilters WHERE ViewID = ?1 "
-                                "AND (?2 IS NULL OR Shared <> 0 OR TRIM(CreatorID) = TRIM(?2) COLLATE NOCASE) "
+                                "AND (?2 IS NULL OR Shared <> 0 OR TRIM(CreatorID) = TRIM(?2) COLLATE QUILLON_NOCASE) "
                                 "ORDER BY FilterName, ViewFilterID"),
                  call.procedureName);
     st.bind(1, viewId).bind(2, OrNull(userId));

@@ -236,7 +236,7 @@ void WriteSqlView(sqlite3* db, const ViewRow& v, const BaseRow& b, const QString
                            .arg(name));
         // One made for a list view is replaced only for that view.
         Statement owner(db,
-                        QStringLiteral("SELECT ViewID FROM LdViews WHERE TRIM(SQLViewName) = ?1 COLLATE NOCASE "
+                        QStringLiteral("SELECT ViewID FROM LdViews WHERE TRIM(SQLViewName) = ?1 COLLATE QUILLON_NOCASE "
                                        "AND ViewID <> ?2 ORDER BY ViewID"),
                         proc);
         owner.bind(1, name).bind(2, v.viewId);
@@ -504,6 +504,7 @@ QString MadeViewHead(const QString& name)
 
 std::optional<SchemaObject> FindSchemaObject(sqlite3* db, const QString& name, const QString& proc)
 {
+    // SQLite's own NOCASE: names of the schema's objects differ as SQLite tells them apart.
     Statement st(db, QStringLiteral("SELECT name, type, sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE"), proc);
     st.bind(1, name);
     if (!st.step())

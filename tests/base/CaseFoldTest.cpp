@@ -1,9 +1,11 @@
-// Case ignored in every alphabet: the comparison the embedded server's NOCASE
-// uses and the LIKE its connections use, with SQLite's wildcards and ESCAPE.
+// Case ignored in every alphabet: the comparison of the program's collation and
+// the LIKE its connections (and the SQLite extension) use, with SQLite's
+// wildcards and ESCAPE.
 
 #include "base/CaseFold.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -50,6 +52,19 @@ TEST(CaseFold, TextsThatDifferInCaseOnlyAreEqualInEveryAlphabetAndOthersKeepThei
         EXPECT_EQ(Compare(c.a, c.b), c.order) << c.a << " " << c.b;
         EXPECT_EQ(Compare(c.b, c.a), -c.order) << c.b << " " << c.a;
     }
+}
+
+// The fold's own table (it is built without Qt) is Unicode's simple case
+// folding as Qt has it, character for character.
+TEST(CaseFold, EveryCharacterFoldsAsQtFoldsIt)
+{
+    int differences = 0;
+    for (char32_t c = 0; c < 0x110000; ++c) {
+        if (FoldCase(c) != QChar::toCaseFolded(c) && ++differences <= 5)
+            ADD_FAILURE() << std::hex << "U+" << unsigned(c) << " folds to U+" << unsigned(FoldCase(c)) << ", not U+"
+                          << unsigned(QChar::toCaseFolded(c));
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(CaseFold, LikeIgnoresCaseInEveryAlphabetWithSqlitesWildcardsAndEscape)

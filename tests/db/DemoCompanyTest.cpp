@@ -6,6 +6,7 @@
 #include "base/AppError.h"
 #include "base/AuUtilities.h"
 #include "DemoCompanyFixture.h"
+#include "SqliteShell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -536,17 +537,14 @@ TEST_F(DemoCompanyTest, TheSqliteShellReadsTheFiles)
         {"PRAGMA integrity_check;", QStringLiteral("ok")},
     };
     for (const Case& c : cases) {
-        QProcess p;
-        p.start(shell, {QStringLiteral("-readonly"), file, QString::fromUtf8(c.sql)});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), c.expected) << c.sql;
+        const ShellRun r = RunSqliteShell(file, {QStringLiteral("-readonly"), QString::fromUtf8(c.sql)}, true);
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_EQ(r.output, c.expected) << c.sql;
     }
-    // A write from the shell (with its own NOCASE) is seen by our connections.
-    QProcess p;
-    p.start(shell, {file, QStringLiteral("INSERT INTO LdMyViews (ViewID, UserID, IsMyView) VALUES (6, 'Guest', 1);")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    // A write from the shell (with the project's extension) is seen by our connections.
+    const ShellRun r = RunSqliteShell(
+        file, {QStringLiteral("INSERT INTO LdMyViews (ViewID, UserID, IsMyView) VALUES (6, 'Guest', 1);")}, true);
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LdMyViews WHERE UserID = 'guest ' AND ViewID = 6")), 1);
     dbi.Execute(QStringLiteral("DELETE FROM LdMyViews WHERE UserID = 'guest' AND ViewID = 6"));
 }
@@ -665,11 +663,10 @@ TEST(DemoCompanyCommandTest, CreatesTheDemoCompanyFromNothingForTheShellToRead)
 
     const QString folder = servers + QLatin1Char('/') + erpdb::LocalServerName();
     auto query = [&](const QString& file, const char* sql) {
-        QProcess q;
-        q.start(shell, {QStringLiteral("-readonly"), folder + QLatin1Char('/') + file, QString::fromLatin1(sql)});
-        EXPECT_TRUE(q.waitForFinished(30000));
-        EXPECT_EQ(q.exitCode(), 0) << q.readAllStandardError().constData();
-        return QString::fromUtf8(q.readAllStandardOutput()).simplified();
+        const ShellRun r = RunSqliteShell(folder + QLatin1Char('/') + file,
+                                          {QStringLiteral("-readonly"), QString::fromLatin1(sql)}, true);
+        EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        return r.output.simplified();
     };
     const QString tables = query(QStringLiteral("DEMO.sqlite"), ".tables");
     for (const char* table : {"Customers", "Orders", "OrderLines", "Invoices", "Products", "LdViews", "CoUsers"})

@@ -9,6 +9,7 @@
 #include "platform/database/BrandleDatabase.h"
 
 #include "ErrorOf.h"
+#include "SqliteShell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -301,7 +302,8 @@ TEST_F(ServerTest, TheSchemaComparesTextAsTheServerDoesKeepsBitsAndNeverReusesId
 }
 
 // The program writes a user id as typed in one place and trimmed in another; the
-// sqlite3 shell, with its own NOCASE, must still find the file sound and answer right.
+// sqlite3 shell with the project's extension must still find the file sound and
+// answer right, and without it must refuse the keys rather than misread them.
 TEST_F(ServerTest, IdsThatDifferInTrailingBlanksLeaveTheFileSoundForTheShell)
 {
     MakeAlpha();
@@ -316,16 +318,28 @@ TEST_F(ServerTest, IdsThatDifferInTrailingBlanksLeaveTheFileSoundForTheShell)
         ASSERT_EQ(Exec(db, sql), SQLITE_OK) << sqlite3_errmsg(db);
     EXPECT_EQ(QueryText(db, "SELECT count(*) FROM LdMyViews WHERE UserID = 'zed' AND ViewID = 12"), QStringLiteral("2"));
 
-    sqlite3* shell = nullptr;  // a connection with SQLite's own NOCASE, as the shell has
     const QByteArray file = QFile::encodeName(erpdb::FindDatabaseFile(QStringLiteral("Alpha"), QStringLiteral("AcmeDb")));
+    sqlite3* bare = nullptr;  // a connection with SQLite's own NOCASE alone: no write through a key
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &bare, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    Closer closeBare{bare};
+    EXPECT_EQ(Exec(bare, "INSERT INTO CoUsers (UserID, UserName) VALUES ('zed', 'Zed')"), SQLITE_ERROR);
+    EXPECT_STREQ(sqlite3_errmsg(bare), "no such collation sequence: QUILLON_NOCASE");
+
+    sqlite3* shell = nullptr;  // a connection with the extension the shell loads
     ASSERT_EQ(sqlite3_open_v2(file.constData(), &shell, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     Closer closeShell{shell};
+    sqlite3_enable_load_extension(shell, 1);
+    char* loadError = nullptr;
+    ASSERT_EQ(sqlite3_load_extension(shell, QFile::encodeName(SqliteExtensionPath()).constData(), nullptr, &loadError),
+              SQLITE_OK)
+        << (loadError ? loadError : "");
     const std::pair<const char*, const char*> cases[] = {
         {"PRAGMA integrity_check", "ok"},
-        {"SELECT count(*) FROM LdMyViews WHERE UserID = 'zed' AND ViewID = 12", "1"},
-        {"SELECT count(*) FROM LdMyViews WHERE UserID = 'ZED'", "1"},
-        {"SELECT count(*) FROM LdViewFilters WHERE ViewID = 12 AND CreatorID = 'zed' AND FilterName = 'open'", "2"},
-        {"SELECT DisplayName FROM LdViews WHERE ViewName = 'V_1'", "b"},
+        {"SELECT count(*) FROM LdMyViews WHERE UserID = 'zed' AND ViewID = 12", "2"},
+        {"SELECT count(*) FROM LdMyViews WHERE UserID = 'ZED'", "3"},
+        {"SELECT count(*) FROM LdViewFilters WHERE ViewID = 12 AND CreatorID = 'zed' AND FilterName = 'open'", "3"},
+        {"SELECT group_concat(DisplayName) FROM (SELECT DisplayName FROM LdViews WHERE ViewName = 'V_1' "
+         "ORDER BY DisplayName)", "a,b"},
     };
     for (const auto& [sql, expected] : cases)
         EXPECT_EQ(QueryText(shell, sql), QString::fromLatin1(expected)) << sql;

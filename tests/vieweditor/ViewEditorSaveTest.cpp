@@ -6,6 +6,8 @@
 
 #include "shell/CFieldRequired.h"
 
+#include "db/SqliteShell.h"
+
 #include <QProcess>
 
 namespace {
@@ -288,14 +290,12 @@ TEST_F(ViewEditorSaveTest, FunctionNamesGoIntoTheLookupQuoted)
 }
 
 
-// The sqlite3 shell's answer to a query on the company file, read-only, as another program reads it.
+// The sqlite3 shell's answer to a query on the company file, read-only, as another
+// program reads it: with the project's extension, which orders the keys as the program does.
 QString ShellQuery(const QString& file, const QString& sql)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, sql});
-    if (!shell.waitForFinished(10000))
-        return QStringLiteral("<no answer>");
-    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
+    const ShellRun r = RunSqliteShell(file, {QStringLiteral("-readonly"), sql}, true);
+    return r.exitCode < 0 ? QStringLiteral("<no answer>") : (r.output + r.errors).trimmed();
 }
 
 TEST_F(ViewEditorSaveTest, CreateSqlViewMakesAViewOtherProgramsReadAndDropsIt)

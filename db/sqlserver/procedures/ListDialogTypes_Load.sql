@@ -1,7 +1,7 @@
 -- ListDialogTypes_Load @vs_DialogType: the type's query pieces and column string;
 -- no row for a type that does not exist. Runs in the company database
 -- (ListDialogTypes). The name compares without regard to case whatever the
--- server's default collation, as the embedded server's NOCASE column does; the
+-- server's default collation, as the embedded server's case-blind column does; the
 -- parameter is wide so that a long name is not cut to an existing one.
 CREATE OR ALTER PROCEDURE dbo.ListDialogTypes_Load
     @vs_DialogType nvarchar(4000)

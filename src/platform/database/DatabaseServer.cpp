@@ -22,3 +22,5 @@ DatabaseServer& TheDatabaseServer()
                        QStringLiteral("BrandleDatabase"));
     return *server;
 }
+
+DatabaseServer* InstalledDatabaseServer() { return g_server.load(); }

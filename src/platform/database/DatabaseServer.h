@@ -24,7 +24,8 @@ public:
                                   const QString& password) = 0;
     // A connection without a login (the server's own checks only).
     virtual sqlite3* OpenServerDatabase(const QString& server, const QString& database, bool readOnly) = 0;
-    // Sets up a connection opened some other way (collation, busy timeout).
+    // Sets up a connection opened some other way (collation, busy timeout), and
+    // brings a file of an older key order in line, or fails.
     virtual void PrepareConnection(sqlite3* db) = 0;
     // What a login may not read on a connection that runs a user's SQL text:
     // "Table.Column" or "Table" (see FencedDatabase).
@@ -38,3 +39,5 @@ public:
 void SetDatabaseServer(DatabaseServer* server);
 // The installed server; fails with a database error when none is installed.
 DatabaseServer& TheDatabaseServer();
+// The installed server, or nullptr.
+DatabaseServer* InstalledDatabaseServer();

@@ -212,11 +212,10 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqliteFile(const QString& path, co
         new OdbcBackend(std::move(connection), dialect, server.trimmed(), database.trimmed(), login.trimmed()));
     b->m_sqlite = db;
     SqliteBackend::PrepareConnection(db);
-    try {
-        TheDatabaseServer().PrepareConnection(db);
-    } catch (const AppError&) {
-        // a bare file without a server: the functions above are enough
-    }
+    // The busy wait, and a file of an older order brought in line (or refused);
+    // for a bare file without a server the functions above are enough.
+    if (DatabaseServer* files = InstalledDatabaseServer())
+        files->PrepareConnection(db);
     b->m_watch.attach(db);
     if (readOnly)
         sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);

@@ -90,38 +90,6 @@ QString withoutTrailingBlanks(const QString& s)
     return s.left(n);
 }
 
-// LIKE without regard to case in every alphabet, as a SQL Server's
-// case-insensitive collation matches: SQLite's own folds ASCII letters only.
-// Its wildcards, ESCAPE and limits are SQLite's.
-void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    const unsigned char* pattern = sqlite3_value_text(argv[0]);
-    const int patternLength = sqlite3_value_bytes(argv[0]);
-    const unsigned char* text = sqlite3_value_text(argv[1]);
-    const int textLength = sqlite3_value_bytes(argv[1]);
-    if (!pattern || !text)
-        return;  // NULL
-    if (patternLength > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
-        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
-        return;
-    }
-    char32_t escape = 0;
-    if (argc == 3) {
-        const unsigned char* e = sqlite3_value_text(argv[2]);
-        const int length = sqlite3_value_bytes(argv[2]);
-        if (!e)
-            return;
-        const unsigned char* at = e;
-        if (length > 0)
-            escape = NextUtf8Character(at, e + length);
-        if (length == 0 || at != e + length) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-            return;
-        }
-    }
-    sqlite3_result_int(ctx, LikeFoldedUtf8(pattern, patternLength, text, textLength, escape) ? 1 : 0);
-}
-
 void fnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
@@ -379,8 +347,6 @@ void SqliteBackend::PrepareConnection(sqlite3* db)
     const Fn functions[] = {
         {"GETDATE", 0, SQLITE_UTF8, fnGetDate},
         {"SCOPE_IDENTITY", 0, SQLITE_UTF8, fnScopeIdentity},
-        {"like", 2, pure | SQLITE_INNOCUOUS, fnLike},
-        {"like", 3, pure | SQLITE_INNOCUOUS, fnLike},
         {"LEN", 1, pure, fnLen},
         {"tsql_left", 2, pure, fnLeftRight<true>},
         {"tsql_right", 2, pure, fnLeftRight<false>},
@@ -394,6 +360,8 @@ void SqliteBackend::PrepareConnection(sqlite3* db)
     };
     for (const Fn& fn : functions)
         sqlite3_create_function_v2(db, fn.name, fn.args, fn.flags, db, fn.f, nullptr, nullptr, nullptr);
+    // LIKE that ignores case in every alphabet, and the collation of the keys.
+    RegisterCaseBlindText(db);
 }
 
 void SqliteBackend::fail(const QString& message) const { throw AppError(kDatabaseErrorNumber, message, kSource); }
