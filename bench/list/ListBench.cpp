@@ -1,7 +1,8 @@
 // quillon-list-bench: logs on to a company, opens a view in a list window
 // (offscreen, or on the display QT_QPA_PLATFORM names) and times what a user
 // waits for, from the click to the rows painted on the screen: the first screen
-// of rows after Go (without a filter and with one), the record count
+// of rows after Go (without a filter, with one, with a begins-with on an indexed
+// column and with a Contains), the record count
 // (LoadComplete), the statistics strip's values, the end of the list (Ctrl+End),
 // the first screen after a header-click sort, a jump deep into the result, the
 // end of the sorted result and a selection by id there, a right click that waits
@@ -14,6 +15,7 @@
 //
 //   quillon-list-bench --server NAME [--company ID] [--user ID --password PW]
 //                      [--view VIEWNAME] [--filter "WHERE ..."] [--sort-caption CAPTION]
+//                      [--begins-with "WHERE ..."] [--contains "WHERE ..."]
 
 #include "bench/BenchSupport.h"
 #include "base/AppError.h"
@@ -325,6 +327,13 @@ int main(int argc, char** argv)
         toEnd("ctrl_end");
         go(filter, "go_click_returns_filtered", "first_screen_filtered", "load_complete_filtered",
            "statistics_filtered");
+        // What users type most: a number's first characters (a begins-with on an
+        // indexed column, which reads a range of the index), and a Contains.
+        go(options.Value("--begins-with", QStringLiteral("WHERE ( o.OrderNumber LIKE 'SO-00001%' )")),
+           "go_click_returns_begins_with", "first_screen_begins_with", "load_complete_begins_with",
+           "statistics_begins_with");
+        go(options.Value("--contains", QStringLiteral("WHERE ( p.Name LIKE '%steel%' )")), "go_click_returns_contains",
+           "first_screen_contains", "load_complete_contains", "statistics_contains");
         go(QString(), "go_click_returns_again", "first_screen_again", "load_complete_again", "statistics_again");
 
         int sortColumn = 0;
