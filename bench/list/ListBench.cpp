@@ -82,6 +82,10 @@ private:
     qint64 m_worst = 0;
 };
 
+// Called at every turn of WaitFor's loop: notes the moment something happens
+// while the benchmark waits for something else.
+std::function<void()> g_watch;
+
 // Runs the event loop until done() holds; seconds taken, or -1 after the timeout.
 double WaitFor(const std::function<bool()>& done, int timeoutMs = 120000)
 {
@@ -91,6 +95,8 @@ double WaitFor(const std::function<bool()>& done, int timeoutMs = 120000)
         if (t.elapsed() > timeoutMs)
             return -1;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (g_watch)
+            g_watch();
     }
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
@@ -284,6 +290,13 @@ int main(int argc, char** argv)
             WaitFor([] { return false; }, 20);
             g_heartbeat->reset();
             const int runsBefore = window->StatisticsRuns();
+            // The statistics values may be shown while the steps before are still
+            // measured (each waits a tick of the heartbeat): their moment is noted then.
+            qint64 statisticsAt = -1;
+            g_watch = [&] {
+                if (statisticsAt < 0 && window->StatisticsRuns() > runsBefore && !window->StatisticsPending())
+                    statisticsAt = clock.nsecsElapsed();
+            };
             paint.arm([] { return 0; });
             const qint64 start = clock.nsecsElapsed();
             window->cmdGo_Click();
@@ -296,8 +309,9 @@ int main(int argc, char** argv)
             const double all = static_cast<double>(loadedAt - start) / 1e9;
             Blocked(countName);
             // The statistics values are shown when their query has reported.
-            WaitFor([&] { return window->StatisticsRuns() > runsBefore && !window->StatisticsPending(); }, 600000);
-            const double statistics = static_cast<double>(clock.nsecsElapsed() - start) / 1e9;
+            WaitFor([&] { return statisticsAt >= 0; }, 600000);
+            g_watch = nullptr;
+            const double statistics = static_cast<double>(statisticsAt - start) / 1e9;
             Blocked(statisticsName);
             Print(clickName, click, QString());
             Print(firstName, first, ordered(sortKeys(false), QStringLiteral(" LIMIT 300")));
