@@ -7,6 +7,7 @@
 #include "base/CaseFold.h"
 #include "platform/database/BeginsWithRange.h"
 #include "platform/database/OdbcBackend.h"
+#include "platform/database/OdbcReadConnection.h"
 #include "platform/database/SqlTranslator.h"
 #include "platform/database/SqliteBackend.h"
 #include "platform/database/SqliteCaseBlindColumns.h"
@@ -334,6 +335,27 @@ TEST_F(BeginsWithDataTest, TheOdbcDriverOnTheFileSeeksTheIndexToo)
     sqlite3_trace_v2(odbc->sqliteHandle(), 0, nullptr, nullptr);
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_TRUE(PlanOf(odbc->sqliteHandle(), sent.back()).contains(kSeek)) << sent.back().toStdString();
+}
+
+TEST_F(BeginsWithDataTest, TheListsConnectionOverTheOdbcDriverSeeksTheIndex)
+{
+    backend.reset();
+    auto odbc = OdbcBackend::openSqliteFile(path, QStringLiteral("TEST"), QStringLiteral("Company"),
+                                            QStringLiteral("coexecutive"), true);
+    sqlite3* db = odbc->sqliteHandle();
+    QStringList sent;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, Trace, &sent);
+    const auto reader = MakeOdbcReadConnection(std::move(odbc));
+    EXPECT_EQ(reader->CountRows(QStringLiteral("SELECT o.OrderID FROM Orders o WHERE ( o.OrderNumber LIKE "
+                                               "'SO-00001%' )"),
+                                MakeCancelToken()),
+              2);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    QString counted;
+    for (const QString& text : sent)
+        if (text.contains(QLatin1String("COUNT")))
+            counted = text;
+    EXPECT_TRUE(PlanOf(db, counted).contains(kSeek)) << counted.toStdString();
 }
 
 TEST(SqliteCaseBlindColumns, KnowsTheCollationByHowItOrdersNotByItsName)
