@@ -3,7 +3,9 @@
 # view in a list window and prints what a user waits for, from the click to the
 # rows painted on the screen, each beside the time the sqlite3 shell needs for
 # the same rows on the same file:
-#   the first screen after Go, without a filter and with one on an indexed column;
+#   the first screen after Go, without a filter and with one on an indexed column,
+#   with a begins-with on an indexed column (o.OrderNumber LIKE 'SO-00001%') and
+#   with a Contains (p.Name LIKE '%steel%'), each with its count and statistics;
 #   LoadComplete (the record count of the whole result);
 #   the statistics strip's values (the view's sums and average);
 #   Ctrl+End (the last rows), unsorted and after a header-click sort;
@@ -42,6 +44,8 @@ declare -A TARGET=(
     [load_complete]="1.2x" [load_complete_again]="1.2x"
     [sort_first_screen]="1.2x"
     [statistics]="1.2x" [statistics_filtered]="1.2x" [statistics_again]="1.2x"
+    [first_screen_begins_with]="0.100" [load_complete_begins_with]="1.2x" [statistics_begins_with]="1.2x"
+    [first_screen_contains]="0.100" [load_complete_contains]="1.2x" [statistics_contains]="1.2x"
     [event_loop_worst_ms]="50" [blocked_ms_stored_query_wait]="50" [peak_memory_mb]="150"
 )
 

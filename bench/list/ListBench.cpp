@@ -1,7 +1,8 @@
 // quillon-list-bench: logs on to a company, opens a view in a list window
 // (offscreen, or on the display QT_QPA_PLATFORM names) and times what a user
 // waits for, from the click to the rows painted on the screen: the first screen
-// of rows after Go (without a filter and with one), the record count
+// of rows after Go (without a filter, with one, with a begins-with on an indexed
+// column and with a Contains), the record count
 // (LoadComplete), the statistics strip's values, the end of the list (Ctrl+End),
 // the first screen after a header-click sort, a jump deep into the result, the
 // end of the sorted result and a selection by id there, a right click that waits
@@ -14,6 +15,7 @@
 //
 //   quillon-list-bench --server NAME [--company ID] [--user ID --password PW]
 //                      [--view VIEWNAME] [--filter "WHERE ..."] [--sort-caption CAPTION]
+//                      [--begins-with "WHERE ..."] [--contains "WHERE ..."]
 
 #include "bench/BenchSupport.h"
 #include "base/AppError.h"
@@ -80,6 +82,10 @@ private:
     qint64 m_worst = 0;
 };
 
+// Called at every turn of WaitFor's loop: notes the moment something happens
+// while the benchmark waits for something else.
+std::function<void()> g_watch;
+
 // Runs the event loop until done() holds; seconds taken, or -1 after the timeout.
 double WaitFor(const std::function<bool()>& done, int timeoutMs = 120000)
 {
@@ -89,6 +95,8 @@ double WaitFor(const std::function<bool()>& done, int timeoutMs = 120000)
         if (t.elapsed() > timeoutMs)
             return -1;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (g_watch)
+            g_watch();
     }
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
@@ -282,6 +290,13 @@ int main(int argc, char** argv)
             WaitFor([] { return false; }, 20);
             g_heartbeat->reset();
             const int runsBefore = window->StatisticsRuns();
+            // The statistics values may be shown while the steps before are still
+            // measured (each waits a tick of the heartbeat): their moment is noted then.
+            qint64 statisticsAt = -1;
+            g_watch = [&] {
+                if (statisticsAt < 0 && window->StatisticsRuns() > runsBefore && !window->StatisticsPending())
+                    statisticsAt = clock.nsecsElapsed();
+            };
             paint.arm([] { return 0; });
             const qint64 start = clock.nsecsElapsed();
             window->cmdGo_Click();
@@ -294,8 +309,9 @@ int main(int argc, char** argv)
             const double all = static_cast<double>(loadedAt - start) / 1e9;
             Blocked(countName);
             // The statistics values are shown when their query has reported.
-            WaitFor([&] { return window->StatisticsRuns() > runsBefore && !window->StatisticsPending(); }, 600000);
-            const double statistics = static_cast<double>(clock.nsecsElapsed() - start) / 1e9;
+            WaitFor([&] { return statisticsAt >= 0; }, 600000);
+            g_watch = nullptr;
+            const double statistics = static_cast<double>(statisticsAt - start) / 1e9;
             Blocked(statisticsName);
             Print(clickName, click, QString());
             Print(firstName, first, ordered(sortKeys(false), QStringLiteral(" LIMIT 300")));
@@ -325,6 +341,13 @@ int main(int argc, char** argv)
         toEnd("ctrl_end");
         go(filter, "go_click_returns_filtered", "first_screen_filtered", "load_complete_filtered",
            "statistics_filtered");
+        // What users type most: a number's first characters (a begins-with on an
+        // indexed column, which reads a range of the index), and a Contains.
+        go(options.Value("--begins-with", QStringLiteral("WHERE ( o.OrderNumber LIKE 'SO-00001%' )")),
+           "go_click_returns_begins_with", "first_screen_begins_with", "load_complete_begins_with",
+           "statistics_begins_with");
+        go(options.Value("--contains", QStringLiteral("WHERE ( p.Name LIKE '%steel%' )")), "go_click_returns_contains",
+           "first_screen_contains", "load_complete_contains", "statistics_contains");
         go(QString(), "go_click_returns_again", "first_screen_again", "load_complete_again", "statistics_again");
 
         int sortColumn = 0;

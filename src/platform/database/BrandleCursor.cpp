@@ -9,6 +9,7 @@
 #include "platform/database/OdbcTsqlReading.h"
 #include "platform/database/SqlTranslator.h"
 #include "platform/database/SqliteBackend.h"
+#include "platform/database/SqliteCaseBlindColumns.h"
 #include "platform/database/SqliteValues.h"
 
 #include <sqlite3.h>
@@ -34,10 +35,10 @@ BrandleRow ReadRow(sqlite3_stmt* st, int columns)
 }
 
 // The program's SQL of a single query that cannot write, in the embedded server's SQL.
-QString TranslateQuery(const QString& query)
+QString TranslateQuery(const QString& query, CaseBlindColumns& columns)
 {
     RefuseLockHints(query);
-    const std::vector<TranslatedStatement> statements = TranslateBatch(query);
+    const std::vector<TranslatedStatement> statements = TranslateBatch(query, &columns);
     if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql ||
         statements.front().writes)
         Fail(kNotAQuery);
@@ -59,7 +60,7 @@ private:
 class SqliteReadConnection final : public BrandleReadConnection {
 public:
     SqliteReadConnection(std::unique_ptr<FencedDatabase> fenced, QString server, QString database)
-        : m_fenced(std::move(fenced)), m_db(m_fenced->handle()), m_server(std::move(server)),
+        : m_fenced(std::move(fenced)), m_db(m_fenced->handle()), m_columns(m_db), m_server(std::move(server)),
           m_database(std::move(database))
     {
         sqlite3_progress_handler(m_db, 500, &SqliteReadConnection::progress, this);
@@ -134,6 +135,7 @@ private:
 
     std::unique_ptr<FencedDatabase> m_fenced;
     sqlite3* m_db;
+    SqliteCaseBlindColumns m_columns;  // what the translator learns of its columns
     QString m_server;
     QString m_database;
     std::mutex m_mutex;
@@ -337,7 +339,7 @@ std::unique_ptr<BrandleQueryCursor> SqliteReadConnection::OpenCursor(const QStri
                                                                      const std::vector<BrandleSortKey>& order,
                                                                      const BrandleCancelToken& token)
 {
-    QString sql = TranslateQuery(query);
+    QString sql = TranslateQuery(query, m_columns);
     CallScope scope(*this, token);
     check(sql);
     if (!order.empty()) {
@@ -367,7 +369,7 @@ std::unique_ptr<BrandleQueryCursor> SqliteReadConnection::OpenCursor(const QStri
 
 int64_t SqliteReadConnection::CountRows(const QString& query, const BrandleCancelToken& token)
 {
-    const QString inner = TranslateQuery(query);
+    const QString inner = TranslateQuery(query, m_columns);
     CallScope scope(*this, token);
     check(inner);
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM (\n") + inner + QStringLiteral("\n)");
@@ -393,7 +395,7 @@ BrandleReadConnection::IdPosition SqliteReadConnection::PositionOfId(const QStri
         result.position = kNoPosition;
         return result;
     }
-    const QString inner = TranslateQuery(query);
+    const QString inner = TranslateQuery(query, m_columns);
     CallScope scope(*this, token);
     struct Statement {
         sqlite3_stmt* st = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/database/OdbcTsqlReading.h"
 #include "platform/database/SqlTranslator.h"
 #include "platform/database/SqliteBackend.h"
+#include "platform/database/SqliteCaseBlindColumns.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -216,6 +217,7 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqliteFile(const QString& path, co
     // for a bare file without a server the functions above are enough.
     if (DatabaseServer* files = InstalledDatabaseServer())
         files->PrepareConnection(db);
+    b->m_columns = std::make_unique<SqliteCaseBlindColumns>(db);
     b->m_watch.attach(db);
     if (readOnly)
         sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
@@ -452,7 +454,7 @@ ResultSnapshot OdbcBackend::send(const QString& tsql)
         return sendDirect(tsql);
     ResultSnapshot result;
     bool haveResult = false;
-    for (const TranslatedStatement& st : TranslateBatch(tsql)) {
+    for (const TranslatedStatement& st : TranslateBatch(tsql, m_columns.get())) {
         ResultSnapshot snap = runSqlite(st);
         if (!haveResult && !snap.fieldNames.isEmpty()) {
             result = std::move(snap);
@@ -557,13 +559,13 @@ ResultSnapshot OdbcBackend::runReadOnly(const QString& sql)
             Fail(NotASingleQueryMessage());
         return reader().send(sql);
     }
-    const std::vector<TranslatedStatement> statements = TranslateBatch(sql);
+    // User-typed and stored SQL runs on the read-only login's connection only,
+    // never on this one, which can write; translated as it will be for that one.
+    OdbcBackend& r = reader();
+    const std::vector<TranslatedStatement> statements = TranslateBatch(sql, r.m_columns.get());
     if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql ||
         statements.front().writes)
         Fail(NotASingleQueryMessage());
-    // User-typed and stored SQL runs on the read-only login's connection only,
-    // never on this one, which can write.
-    OdbcBackend& r = reader();
     r.fence(statements.front().sql);
     return r.send(sql);
 }

@@ -20,6 +20,7 @@
 #include "platform/database/CallWatch.h"
 #include "platform/database/DatabaseBackend.h"
 #include "platform/database/OdbcServers.h"
+#include "platform/database/SqliteCaseBlindColumns.h"
 
 #include <atomic>
 #include <functional>
@@ -56,6 +57,8 @@ public:
     OdbcServerConfig::Dialect dialect() const { return m_dialect; }
     // The SQLite connection under the driver (SqliteFiles only; nullptr otherwise).
     sqlite3* sqliteHandle() const { return m_sqlite; }
+    // What the translator learns of the columns on that connection (nullptr without one).
+    CaseBlindColumns* caseBlindColumns() const { return m_columns.get(); }
     QString driverName() const;
 
     // The texts this connection handed to the driver as a SQL Server receives
@@ -202,6 +205,7 @@ private:
     std::unique_ptr<FencedDatabase> m_fenced;
     OdbcServerConfig::Dialect m_dialect;
     sqlite3* m_sqlite = nullptr;
+    std::unique_ptr<SqliteCaseBlindColumns> m_columns;
     QString m_server;
     QString m_database;
     QString m_login;

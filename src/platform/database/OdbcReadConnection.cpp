@@ -26,9 +26,9 @@ const QString kNotAQuery = QStringLiteral("Only a single query that does not cha
 }
 
 // The translated text of a single query that cannot write.
-QString TranslatedQuery(const QString& query)
+QString TranslatedQuery(const QString& query, CaseBlindColumns* columns)
 {
-    const std::vector<TranslatedStatement> statements = TranslateBatch(query);
+    const std::vector<TranslatedStatement> statements = TranslateBatch(query, columns);
     if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql ||
         statements.front().writes)
         Fail(kNotAQuery);
@@ -182,7 +182,7 @@ public:
                 Fail(kNotAQuery);
             return {tsql::WithoutOuterSemicolons(query), QString()};
         }
-        const QString translated = TranslatedQuery(query);
+        const QString translated = TranslatedQuery(query, m_backend->caseBlindColumns());
         m_backend->fence(translated);
         return {query, translated};
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The translator's lexer: a T-SQL batch as tokens (texts, identifiers, brackets
 // and comments kept whole), and the batch cut into its statements. Private to
-// the translator (SqlLexer.cpp, SqlTranslator.cpp).
+// the translator (SqlLexer.cpp, SqlTranslator.cpp, BeginsWithRange.cpp).
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "platform/database/SqlTranslator.h"
 
 #include "platform/database/SqlLexer.h"
+#include "platform/database/BeginsWithRange.h"
 
 #include "base/AppError.h"
 #include "platform/database/BrandleDatabase.h"
@@ -627,7 +628,7 @@ QString SqliteTypeFor(const QString& tsqlType)
     return {};
 }
 
-std::vector<TranslatedStatement> TranslateBatch(const QString& tsql)
+std::vector<TranslatedStatement> TranslateBatch(const QString& tsql, CaseBlindColumns* columns)
 {
     std::vector<Token> tokens = tokenize(tsql);
     const std::vector<Range> ranges = splitBatch(tokens);
@@ -654,6 +655,8 @@ std::vector<TranslatedStatement> TranslateBatch(const QString& tsql)
                 text += tokens[i].national ? tokens[i].out : tokens[i].text;
             st.sql = text.trimmed();
         } else {
+            if (columns)
+                RewriteBeginsWith(tokens, r, *columns);
             st.sql = rewriter.statement(r);
         }
         out.push_back(std::move(st));

@@ -14,6 +14,8 @@
 //   DATEADD(day, ...), DATEDIFF(...) the date part becomes a text argument
 //   @@IDENTITY                      -> SCOPE_IDENTITY()
 //   !< / !>                         -> >= / <=
+//   col LIKE 'prefix%'              -> (col >= 'lo' AND col < 'hi' AND col LIKE 'prefix%') on a
+//                                      column the caller's CaseBlindColumns knows (BeginsWithRange.h)
 // GETDATE, SCOPE_IDENTITY, LEN, LEFT, RIGHT, CHARINDEX, YEAR, MONTH, DAY, DATEADD
 // and DATEDIFF are SQL functions the back end registers on every connection.
 // Whatever the translator does not understand (variables, DECLARE, SET, GO,
@@ -36,9 +38,26 @@ struct TranslatedStatement {
     bool writes = true;
 };
 
+// What the translator may learn of the database it translates for: how a
+// table's column compares. Our own LIKE is a function, which SQLite cannot turn
+// into a range of an index; for a text column under the case-blind collation the
+// translator writes that range itself.
+class CaseBlindColumns {
+public:
+    enum class Column {
+        Missing,    // the table has no such column
+        CaseBlind,  // text under the case-blind collation (CompareFoldedUtf8's order)
+        Other,      // anything else, and a table or view the database cannot tell about
+    };
+    virtual ~CaseBlindColumns() = default;
+    // schema empty: any attached one, as an unqualified name is found.
+    virtual Column Lookup(const QString& schema, const QString& table, const QString& column) = 0;
+};
+
 // Translates a batch; raises AppError (kDatabaseErrorNumber, source "BrandleDatabase")
-// naming what it did not understand. An empty batch gives no statement.
-std::vector<TranslatedStatement> TranslateBatch(const QString& tsql);
+// naming what it did not understand. An empty batch gives no statement. With
+// columns, a begins-with on a case-blind text column also reads a range of its index.
+std::vector<TranslatedStatement> TranslateBatch(const QString& tsql, CaseBlindColumns* columns = nullptr);
 
 // The SQLite type name for a T-SQL type name ("varchar(50)" -> "TEXT", "int" -> "INTEGER" ...);
 // an empty text for a type it does not know.

@@ -6,6 +6,7 @@
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/HostProcedureCall.h"
 #include "platform/database/SqlFence.h"
+#include "platform/database/SqliteCaseBlindColumns.h"
 #include "platform/database/SqlTranslator.h"
 #include "platform/database/SqliteValues.h"
 
@@ -298,7 +299,8 @@ private:
 };
 
 SqliteBackend::SqliteBackend(sqlite3* db, QString server, QString database, QString login)
-    : m_db(db), m_server(std::move(server)), m_database(std::move(database)), m_login(std::move(login))
+    : m_db(db), m_server(std::move(server)), m_database(std::move(database)), m_login(std::move(login)),
+      m_columns(std::make_unique<SqliteCaseBlindColumns>(db))
 {
     PrepareConnection(m_db);
     m_watch.attach(m_db);
@@ -306,6 +308,7 @@ SqliteBackend::SqliteBackend(sqlite3* db, QString server, QString database, QStr
 
 SqliteBackend::~SqliteBackend()
 {
+    m_fencedColumns.reset();
     m_fenced.reset();
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
@@ -508,23 +511,25 @@ void SqliteBackend::refuseNul(const QString& sql) const
 ResultSnapshot SqliteBackend::run(const QString& sql)
 {
     refuseNul(sql);
-    return runStatements(TranslateBatch(sql));
+    return runStatements(TranslateBatch(sql, m_columns.get()));
 }
 
 ResultSnapshot SqliteBackend::runReadOnly(const QString& sql)
 {
     refuseNul(sql);
     RefuseLockHints(sql);
-    const std::vector<TranslatedStatement> statements = TranslateBatch(sql);
-    if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql ||
-        statements.front().writes)
-        fail(NotASingleQueryMessage());
     if (!m_fenced) {
         const char* file = sqlite3_db_filename(m_db, "main");
         m_fenced = FencedDatabase::Open(file ? QString::fromUtf8(file) : QString(),
                                         TheDatabaseServer().DeniedReads(m_login));
+        m_fencedColumns = std::make_unique<SqliteCaseBlindColumns>(m_fenced->handle());
         m_watch.attach(m_fenced->handle());
     }
+    // translated for the connection it runs on
+    const std::vector<TranslatedStatement> statements = TranslateBatch(sql, m_fencedColumns.get());
+    if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql ||
+        statements.front().writes)
+        fail(NotASingleQueryMessage());
     sqlite3* db = m_fenced->handle();
     auto failHere = [&] { fail(m_watch.timedOut() ? kTimeoutMessage : QString::fromUtf8(sqlite3_errmsg(db))); };
     CallScope scope(*this);

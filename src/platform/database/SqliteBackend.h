@@ -16,6 +16,7 @@ struct sqlite3;
 struct HostProcedureInfo;
 struct TranslatedStatement;
 class FencedDatabase;
+class SqliteCaseBlindColumns;
 
 class SqliteBackend final : public DatabaseBackend {
 public:
@@ -72,4 +73,7 @@ private:
     CallWatch m_watch;
     int m_batchSavepoints = 0;
     std::unique_ptr<FencedDatabase> m_fenced;
+    // what the translator learns of each connection's columns
+    std::unique_ptr<SqliteCaseBlindColumns> m_columns;
+    std::unique_ptr<SqliteCaseBlindColumns> m_fencedColumns;
 };
