@@ -186,7 +186,7 @@ protected:
         backend = SqliteBackend::openFile(path);
         backend->run(QStringLiteral(
             "CREATE TABLE Orders (OrderID INTEGER PRIMARY KEY AUTOINCREMENT, OrderNumber TEXT NOT NULL COLLATE "
-            "NOCASE, Amount REAL)"));
+            "QUILLON_NOCASE, Amount REAL)"));
         backend->run(QStringLiteral("CREATE UNIQUE INDEX Orders_Number ON Orders (OrderNumber)"));
         const char* const texts[] = {
             "M\u00DCNCHEN", "m\u00FCnchen-Ost", "Munchen", "\u041C\u041E\u0421\u041A\u0412\u0410",
