@@ -113,7 +113,7 @@ protected:
         erpdb::SetClientConfigRoot(m_work.filePath(QStringLiteral("config")));
         // CTest runs these tests a second time with the server reached through the
         // SQLite ODBC driver on the same files.
-        if (qEnvironmentVariableIntValue("QUILLON_TESTS_OVER_ODBC") == 1) {
+        if (OverOdbc()) {
             OdbcServerConfig odbc;
             odbc.dialect = OdbcServerConfig::Dialect::SqliteFiles;
             odbc.driver = QStringLiteral("SQLite3");
@@ -131,7 +131,12 @@ protected:
             return a;
         });
         LogOnAs(QStringLiteral("jdoe"), QStringLiteral("secret"));
+        // A copy meant for ODBC that logged on to the embedded server would only
+        // run the embedded tests once more.
+        ASSERT_EQ(SessionEngine().DBI().ThroughOdbc(), OverOdbc()) << "QUILLON_TESTS_OVER_ODBC=" << OverOdbc();
     }
+    // CTest's second run of these tests, over ODBC.
+    static bool OverOdbc() { return qEnvironmentVariableIntValue("QUILLON_TESTS_OVER_ODBC") == 1; }
     void TearDown() override
     {
         const auto forms = LoadedForms();
