@@ -3,12 +3,17 @@
 # environment and the offscreen platform. Run by CTest as
 #   cmake -DCTEST=<ctest> -DBUILD_DIR=<build> -P OdbcCopiesCheck.cmake
 
-execute_process(COMMAND ${CTEST} --show-only=json-v1 -R "^odbc:" WORKING_DIRECTORY ${BUILD_DIR}
+# CTest asked from a folder of its own: a run in the build folder would replace
+# the log (Testing/Temporary) of the run this check is part of.
+set(scratch ${BUILD_DIR}/OdbcCopiesCheck)
+file(MAKE_DIRECTORY ${scratch})
+file(COPY_FILE ${BUILD_DIR}/CTestTestfile.cmake ${scratch}/CTestTestfile.cmake)
+execute_process(COMMAND ${CTEST} --show-only=json-v1 -R "^odbc:" WORKING_DIRECTORY ${scratch}
                 OUTPUT_VARIABLE json RESULT_VARIABLE rc ERROR_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ctest --show-only failed (${rc})")
 endif()
-execute_process(COMMAND ${CTEST} -N -R "^(ListWindow|Search)" WORKING_DIRECTORY ${BUILD_DIR}
+execute_process(COMMAND ${CTEST} -N -R "^(ListWindow|Search)" WORKING_DIRECTORY ${scratch}
                 OUTPUT_VARIABLE originals ERROR_QUIET)
 string(REGEX MATCH "Total Tests: ([0-9]+)" _ "${originals}")
 set(expected ${CMAKE_MATCH_1})
