@@ -1,6 +1,7 @@
 # The "odbc:" copies of the list window's tests must run over ODBC: one copy for
-# every ListWindow*/Search* test, each with QUILLON_TESTS_OVER_ODBC=1 in its
-# environment and the offscreen platform. Run by CTest as
+# every ListWindow*/Search*/CaseInsensitiveSearch* test, each with
+# QUILLON_TESTS_OVER_ODBC=1 in its environment and the offscreen platform. Run
+# by CTest as
 #   cmake -DCTEST=<ctest> -DBUILD_DIR=<build> -P OdbcCopiesCheck.cmake
 
 # CTest asked from a folder of its own: a run in the build folder would replace
@@ -13,7 +14,7 @@ execute_process(COMMAND ${CTEST} --show-only=json-v1 -R "^odbc:" WORKING_DIRECTO
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ctest --show-only failed (${rc})")
 endif()
-execute_process(COMMAND ${CTEST} -N -R "^(ListWindow|Search)" WORKING_DIRECTORY ${scratch}
+execute_process(COMMAND ${CTEST} -N -R "^(ListWindow|Search|CaseInsensitiveSearch)" WORKING_DIRECTORY ${scratch}
                 OUTPUT_VARIABLE originals ERROR_QUIET)
 string(REGEX MATCH "Total Tests: ([0-9]+)" _ "${originals}")
 set(expected ${CMAKE_MATCH_1})
