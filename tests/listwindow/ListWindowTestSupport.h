@@ -283,8 +283,16 @@ protected:
     // cancels it unless f pressed OK or Cancel itself. editorShown counts the shows.
     void WhenEditorShows(const std::function<void(frmListViewEdit*)>& f)
     {
+        // A later call takes over: an earlier watch still polling (its command
+        // showed no editor) must not take the next command's editor, nor one of
+        // a later test.
+        const int watch = ++*editorWatch;
+        const std::weak_ptr<int> current = editorWatch;
         auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [this, f, poll](int tries) {
+        *poll = [this, f, poll, watch, current](int tries) {
+            const std::shared_ptr<int> latest = current.lock();
+            if (!latest || *latest != watch)
+                return;
             for (Form* form : LoadedForms()) {
                 auto* editor = qobject_cast<frmListViewEdit*>(form);
                 if (!editor || !editor->isVisible())
@@ -302,6 +310,7 @@ protected:
         QTimer::singleShot(0, [poll] { (*poll)(500); });
     }
     int editorShown = 0;
+    std::shared_ptr<int> editorWatch = std::make_shared<int>(0);  // the last watch's number
 
     // The statement the list control ran last.
     static QString ListStatement(frmList* window) { return window->ListView()->Statement(); }
