@@ -173,7 +173,11 @@ QString Variant::toString() const
         const QDateTime& dt = std::get<QDateTime>(m_value);
         if (dt.time() == QTime(0, 0))
             return dt.toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        // The milliseconds a date-time holds are part of its value: the text
+        // finds the same date-time again, as the database's own text does.
+        if (dt.time().msec() != 0)
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case VarType::Boolean: return std::get<bool>(m_value) ? QStringLiteral("True") : QStringLiteral("False");
     case VarType::String: return std::get<QString>(m_value);

@@ -107,6 +107,27 @@ TEST(Variant, TextOfNumbersAndBooleans)
         EXPECT_EQ(Variant(c.value).toString(), QString::fromLatin1(c.text)) << c.text;
 }
 
+TEST(Variant, TheTextOfADateTimeReadsBackAsTheSameDateTime)
+{
+    // A date-time read from a typed column (over ODBC) is written as the
+    // embedded server stores its text: a day alone at midnight, milliseconds
+    // only where there are some.
+    const struct {
+        QDateTime value;
+        const char* text;
+    } dates[] = {
+        {QDateTime(QDate(2023, 2, 20), QTime(0, 0)), "2023-02-20"},
+        {QDateTime(QDate(2023, 2, 21), QTime(14, 36, 15)), "2023-02-21 14:36:15"},
+        {QDateTime(QDate(2023, 2, 21), QTime(14, 36, 15, 215)), "2023-02-21 14:36:15.215"},
+        {QDateTime(QDate(2023, 2, 21), QTime(0, 0, 0, 7)), "2023-02-21 00:00:00.007"},
+    };
+    for (const auto& c : dates) {
+        const QString text = Variant(c.value).toString();
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        EXPECT_EQ(Variant(text).toDate(), c.value) << c.text;
+    }
+}
+
 TEST(Variant, NumericTextsReadAsTheRuntimeReadsThem)
 {
     const struct {

@@ -113,7 +113,7 @@ protected:
         erpdb::SetClientConfigRoot(m_work.filePath(QStringLiteral("config")));
         // CTest runs these tests a second time with the server reached through the
         // SQLite ODBC driver on the same files.
-        if (qEnvironmentVariableIntValue("QUILLON_TESTS_OVER_ODBC") == 1) {
+        if (OverOdbc()) {
             OdbcServerConfig odbc;
             odbc.dialect = OdbcServerConfig::Dialect::SqliteFiles;
             odbc.driver = QStringLiteral("SQLite3");
@@ -131,7 +131,12 @@ protected:
             return a;
         });
         LogOnAs(QStringLiteral("jdoe"), QStringLiteral("secret"));
+        // A copy meant for ODBC that logged on to the embedded server would only
+        // run the embedded tests once more.
+        ASSERT_EQ(SessionEngine().DBI().ThroughOdbc(), OverOdbc()) << "QUILLON_TESTS_OVER_ODBC=" << OverOdbc();
     }
+    // CTest's second run of these tests, over ODBC.
+    static bool OverOdbc() { return qEnvironmentVariableIntValue("QUILLON_TESTS_OVER_ODBC") == 1; }
     void TearDown() override
     {
         const auto forms = LoadedForms();
@@ -278,8 +283,16 @@ protected:
     // cancels it unless f pressed OK or Cancel itself. editorShown counts the shows.
     void WhenEditorShows(const std::function<void(frmListViewEdit*)>& f)
     {
+        // A later call takes over: an earlier watch still polling (its command
+        // showed no editor) must not take the next command's editor, nor one of
+        // a later test.
+        const int watch = ++*editorWatch;
+        const std::weak_ptr<int> current = editorWatch;
         auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [this, f, poll](int tries) {
+        *poll = [this, f, poll, watch, current](int tries) {
+            const std::shared_ptr<int> latest = current.lock();
+            if (!latest || *latest != watch)
+                return;
             for (Form* form : LoadedForms()) {
                 auto* editor = qobject_cast<frmListViewEdit*>(form);
                 if (!editor || !editor->isVisible())
@@ -297,6 +310,7 @@ protected:
         QTimer::singleShot(0, [poll] { (*poll)(500); });
     }
     int editorShown = 0;
+    std::shared_ptr<int> editorWatch = std::make_shared<int>(0);  // the last watch's number
 
     // The statement the list control ran last.
     static QString ListStatement(frmList* window) { return window->ListView()->Statement(); }

@@ -5,6 +5,7 @@
 #include "base/AppError.h"
 #include "base/AuUtilities.h"
 #include "platform/database/BrandleCursor.h"
+#include "platform/forms/DatabaseBusyWait.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/VbKeys.h"
 
@@ -46,6 +47,9 @@ void eListView::cancelJob()
 
 
 namespace {
+
+// How often a load event held back by a statement's wait asks again.
+constexpr int kLoadRetryMs = 10;
 
 // The keyboard's right click: the Menu key, or Shift+F10.
 bool IsContextMenuKey(const QKeyEvent* ke)
@@ -260,8 +264,25 @@ void eListView::onCountKnown(int64_t count)
     }
     if (!m_loadReported) {
         m_loadReported = true;
-        emit LoadComplete(static_cast<int32_t>(std::min<int64_t>(m.total >= 0 ? m.total : count, INT32_MAX)));
+        reportLoad(static_cast<int32_t>(std::min<int64_t>(m.total >= 0 ? m.total : count, INT32_MAX)));
     }
+}
+
+void eListView::reportLoad(int32_t count)
+{
+    // Rows that arrive while the window's thread waits for a statement (a lock
+    // wait, or any call over ODBC, which runs on the connection's own thread)
+    // are shown, but the load event waits for the statement: its handlers use
+    // the session's connection, which is busy until then.
+    if (busywait::RunningEvents()) {
+        const JobPtr job = m_model->job;
+        QTimer::singleShot(kLoadRetryMs, this, [this, job, count] {
+            if (m_model->job == job)
+                reportLoad(count);
+        });
+        return;
+    }
+    emit LoadComplete(count);
 }
 
 void eListView::onLoadFailed(const QString& message)

@@ -158,6 +158,7 @@ private:
     void runCurrentQuery(bool keepCount);
     void onLoadFailed(const QString& message);
     void onCountKnown(int64_t count);
+    void reportLoad(int32_t count);
     void onPositionFound(int64_t position);
     void selectGridRow(int64_t row);
     // SelectRowByID, keeping what a sort asked for (m_pendingKeepTop).

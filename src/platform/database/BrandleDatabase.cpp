@@ -300,6 +300,7 @@ void BrandleDatabase::CloseConnection()
 }
 
 bool BrandleDatabase::IsOpen() const { return m_backend != nullptr; }
+bool BrandleDatabase::ThroughOdbc() const { return dynamic_cast<const OdbcBackend*>(m_backend.get()) != nullptr; }
 QString BrandleDatabase::ServerName() const { return m_backend ? m_backend->serverName() : QString(); }
 QString BrandleDatabase::DatabaseName() const { return m_backend ? m_backend->databaseName() : QString(); }
 QString BrandleDatabase::LoginName() const { return m_backend ? m_backend->loginName() : QString(); }

@@ -120,6 +120,8 @@ public:
     // Closes the connection; no error when none is open. Open transactions are rolled back.
     void CloseConnection();
     bool IsOpen() const;
+    // The open connection reaches its server through ODBC (a run's back end, for its checks).
+    bool ThroughOdbc() const;
     QString ServerName() const;
     QString DatabaseName() const;
     QString LoginName() const;

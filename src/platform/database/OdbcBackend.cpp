@@ -205,7 +205,7 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqliteFile(const QString& path, co
                                      QStringLiteral(";LoadExt=") + OdbcQuoteValue(extension) +
                                      QStringLiteral(";NoTXN=0;Timeout=1;StepAPI=0;ShortNames=1;") +
                                      (readOnly ? QStringLiteral("ReadOnly=1;") : QString());
-    auto connection = std::make_unique<odbc::Connection>(connectionString);
+    auto connection = std::make_unique<odbc::Connection>(connectionString, odbc::Connection::Texts::Utf8);
     sqlite3* db = TakeCapturedConnection(extension);
     if (!db)
         Fail(QStringLiteral("The SQLite ODBC driver did not load '%1'.").arg(extension));
@@ -374,13 +374,13 @@ void OdbcBackend::onDriverThread(const std::function<void()>& call)
     m_inCallWait = false;
 }
 
-ResultSnapshot OdbcBackend::readResults(odbc::Statement& st)
+ResultSnapshot OdbcBackend::readResults(odbc::Statement& st, const SqliteDriverReals* reals)
 {
-    std::vector<ResultSnapshot> all = readAllResults(st);
+    std::vector<ResultSnapshot> all = readAllResults(st, reals);
     return all.empty() ? ResultSnapshot() : std::move(all.front());
 }
 
-std::vector<ResultSnapshot> OdbcBackend::readAllResults(odbc::Statement& st)
+std::vector<ResultSnapshot> OdbcBackend::readAllResults(odbc::Statement& st, const SqliteDriverReals* reals)
 {
     std::vector<ResultSnapshot> results;
     do {
@@ -396,6 +396,8 @@ std::vector<ResultSnapshot> OdbcBackend::readAllResults(odbc::Statement& st)
             row.reserve(columns);
             for (size_t c = 0; c < columns; ++c)
                 row.push_back(st.value(static_cast<int>(c), sqlTypes[c]));
+            if (reals)
+                reals->restore(snap.rows.size(), row);
             snap.rows.push_back(std::move(row));
         }
         results.push_back(std::move(snap));
@@ -424,8 +426,11 @@ ResultSnapshot OdbcBackend::sendDirect(const QString& text)
 {
     ResultSnapshot result;
     withStatement([&](odbc::Statement& st) {
+        SqliteDriverReals reals;
+        reals.watch(m_sqlite);
         st.execDirect(text);
-        result = readResults(st);
+        reals.stop();
+        result = readResults(st, &reals);
     });
     return result;
 }
@@ -699,17 +704,21 @@ void OdbcBackend::query(const QString& tsql, const QString& sqliteText,
     const Integers& params = given;
     withStatement([&](odbc::Statement& st) {
         st.bindIntegers(params);
+        SqliteDriverReals reals;
+        reals.watch(m_sqlite);
         st.execDirect(text);
+        reals.stop();
         QStringList names;
         std::vector<int32_t> types;
         std::vector<SQLSMALLINT> sqlTypes;
         st.describe(names, types, sqlTypes);
         header(names, types);
-        while (st.fetch()) {
+        for (size_t fetched = 0; st.fetch(); ++fetched) {
             std::vector<Variant> row;
             row.reserve(sqlTypes.size());
             for (size_t c = 0; c < sqlTypes.size(); ++c)
                 row.push_back(st.value(static_cast<int>(c), sqlTypes[c]));
+            reals.restore(fetched, row);
             if (!sink(std::move(row)))
                 break;
         }
@@ -787,7 +796,9 @@ std::unique_ptr<OdbcBackend::OpenQuery> OdbcBackend::openQuery(const QString& ts
         CallScope scope(*this, q->statement.get());
         try {
             q->statement->bindIntegers(q->params);
+            q->reals.watch(m_sqlite);
             q->statement->execDirect(sqlite ? sqliteText : tsql);
+            q->reals.stop();
             std::vector<SQLSMALLINT> sqlTypes;
             q->statement->describe(names, types, sqlTypes);
             q->sqlTypes.assign(sqlTypes.begin(), sqlTypes.end());
@@ -813,6 +824,7 @@ bool OdbcBackend::readRow(OpenQuery& query, std::vector<Variant>& row)
             for (size_t c = 0; c < query.sqlTypes.size(); ++c)
                 row.push_back(
                     query.statement->value(static_cast<int>(c), static_cast<SQLSMALLINT>(query.sqlTypes[c])));
+            query.reals.restore(query.rowsRead++, row);
             got = true;
         } catch (const AppError&) {
             if (m_watch.timedOut())

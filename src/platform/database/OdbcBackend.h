@@ -21,6 +21,7 @@
 #include "platform/database/DatabaseBackend.h"
 #include "platform/database/OdbcServers.h"
 #include "platform/database/SqliteCaseBlindColumns.h"
+#include "platform/database/SqliteDriverReals.h"
 
 #include <atomic>
 #include <functional>
@@ -124,6 +125,8 @@ public:
         std::vector<short> sqlTypes;
         std::atomic<int>* counted = nullptr;  // the connection's openQueries
         Integers params;                      // bound to the statement while it is open
+        SqliteDriverReals reals;              // the SQLite driver's: its real numbers whole
+        size_t rowsRead = 0;
         ~OpenQuery();
     };
     std::unique_ptr<OpenQuery> openQuery(const QString& tsql, const QString& sqliteText, QStringList& names,
@@ -191,9 +194,10 @@ private:
     // which is rolled back, or its work in the one the program holds, which is
     // rolled back to the batch's savepoint.
     ResultSnapshot inOneBatch(int number, const std::function<ResultSnapshot()>& run);
-    ResultSnapshot readResults(odbc::Statement& st);
+    // reals: the real numbers of the statement's rows, for the SQLite driver's.
+    ResultSnapshot readResults(odbc::Statement& st, const SqliteDriverReals* reals = nullptr);
     // Every result of the statement that has columns, in order.
-    std::vector<ResultSnapshot> readAllResults(odbc::Statement& st);
+    std::vector<ResultSnapshot> readAllResults(odbc::Statement& st, const SqliteDriverReals* reals = nullptr);
     void logSent(const QString& tsql);
     // Runs the driver calls of call: here, or on the window's thread through the
     // connection's own thread while the lock-wait observer keeps the windows going.

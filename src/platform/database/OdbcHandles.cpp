@@ -99,18 +99,29 @@ void Fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback)
     throw AppError(kDatabaseErrorNumber, d.message, kSource);
 }
 
-Connection::Connection(const QString& connectionString)
+Connection::Connection(const QString& connectionString, Texts texts) : m_texts(texts)
 {
     Check(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &m_dbc), SQL_HANDLE_ENV, Environment());
-    std::vector<SQLWCHAR> in = ToWide(connectionString);
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), static_cast<SQLSMALLINT>(in.size() - 1), out,
-                                           static_cast<SQLSMALLINT>(std::size(out)), &outLength,
-                                           SQL_DRIVER_NOPROMPT);
-    // both strings hold the password: gone before anything else can read them
-    explicit_bzero(in.data(), in.size() * sizeof(SQLWCHAR));
-    explicit_bzero(out, sizeof(out));
+    SQLRETURN rc = SQL_ERROR;
+    if (texts == Texts::Utf8) {
+        QByteArray in = connectionString.toUtf8();
+        SQLCHAR out[4096];
+        SQLSMALLINT outLength = 0;
+        rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
+                              static_cast<SQLSMALLINT>(in.size()), out, static_cast<SQLSMALLINT>(std::size(out)),
+                              &outLength, SQL_DRIVER_NOPROMPT);
+        explicit_bzero(in.data(), static_cast<size_t>(in.size()));
+        explicit_bzero(out, sizeof(out));
+    } else {
+        std::vector<SQLWCHAR> in = ToWide(connectionString);
+        SQLWCHAR out[1024];
+        SQLSMALLINT outLength = 0;
+        rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), static_cast<SQLSMALLINT>(in.size() - 1), out,
+                               static_cast<SQLSMALLINT>(std::size(out)), &outLength, SQL_DRIVER_NOPROMPT);
+        // both strings hold the password: gone before anything else can read them
+        explicit_bzero(in.data(), in.size() * sizeof(SQLWCHAR));
+        explicit_bzero(out, sizeof(out));
+    }
     if (!SQL_SUCCEEDED(rc)) {
         try {
             Fail(SQL_HANDLE_DBC, m_dbc, QStringLiteral("The connection to the server could not be opened."));
@@ -138,7 +149,7 @@ QString Connection::driverName() const
     return FromWide(name, length / static_cast<SQLSMALLINT>(sizeof(SQLWCHAR)));
 }
 
-Statement::Statement(const Connection& c)
+Statement::Statement(const Connection& c) : m_texts(c.texts())
 {
     Check(SQLAllocHandle(SQL_HANDLE_STMT, c.handle(), &m_stmt), SQL_HANDLE_DBC, c.handle());
 }
@@ -154,8 +165,14 @@ void Statement::execDirect(const QString& sql)
 {
     // The program's texts carry no ODBC escapes: a "{...}" in one is the server's to judge.
     SQLSetStmtAttr(m_stmt, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
-    std::vector<SQLWCHAR> w = ToWide(sql);
-    const SQLRETURN rc = SQLExecDirectW(m_stmt, w.data(), static_cast<SQLINTEGER>(w.size() - 1));
+    SQLRETURN rc = SQL_ERROR;
+    if (m_texts == Connection::Texts::Utf8) {
+        QByteArray u = sql.toUtf8();
+        rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(u.data()), static_cast<SQLINTEGER>(u.size()));
+    } else {
+        std::vector<SQLWCHAR> w = ToWide(sql);
+        rc = SQLExecDirectW(m_stmt, w.data(), static_cast<SQLINTEGER>(w.size() - 1));
+    }
     if (rc != SQL_NO_DATA)
         Check(rc, SQL_HANDLE_STMT, m_stmt);
 }
@@ -171,6 +188,12 @@ void Statement::bindIntegers(const std::vector<int64_t>& values)
 
 void Statement::prepare(const QString& sql)
 {
+    if (m_texts == Connection::Texts::Utf8) {
+        QByteArray u = sql.toUtf8();
+        Check(SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(u.data()), static_cast<SQLINTEGER>(u.size())),
+              SQL_HANDLE_STMT, m_stmt);
+        return;
+    }
     std::vector<SQLWCHAR> w = ToWide(sql);
     Check(SQLPrepareW(m_stmt, w.data(), static_cast<SQLINTEGER>(w.size() - 1)), SQL_HANDLE_STMT, m_stmt);
 }

@@ -40,16 +40,24 @@ QString StripVendorTags(const QString& message);
 // connection string, disconnected and freed on destruction.
 class Connection {
 public:
-    explicit Connection(const QString& connectionString);
+    // How the statement texts (and the connection string) go to the driver: as
+    // UTF-16 through the wide calls, or as UTF-8 through the narrow ones, for a
+    // driver that reads those as UTF-8 and whose wide calls lose characters
+    // beyond the Basic Multilingual Plane (the SQLite driver turns a surrogate
+    // pair into bytes its SQL parser refuses).
+    enum class Texts { Utf16, Utf8 };
+    explicit Connection(const QString& connectionString, Texts texts = Texts::Utf16);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     SQLHDBC handle() const { return m_dbc; }
     QString driverName() const;
+    Texts texts() const { return m_texts; }
 
 private:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_connected = false;
+    Texts m_texts = Texts::Utf16;
 };
 
 class Statement {
@@ -84,6 +92,7 @@ public:
 
 private:
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    Connection::Texts m_texts = Connection::Texts::Utf16;
 };
 
 // The ADO type code for an ODBC SQL type, with the driver's type name to tell

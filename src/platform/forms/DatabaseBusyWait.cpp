@@ -111,6 +111,8 @@ void Ended()
     SetScreenMousePointer(s.pointerBefore);
 }
 
+bool RunningEvents() { return state().depth > 0; }
+
 void SetDialogDelay(int milliseconds) { g_delay = milliseconds; }
 int DialogDelay() { return g_delay; }
 QDialog* Dialog() { return state().dialog.data(); }

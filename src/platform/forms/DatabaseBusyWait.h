@@ -19,6 +19,9 @@ bool Waiting(int64_t waitedMs);
 bool WaitingFor(int64_t waitedMs, const QString& message);
 // The wait is over: the dialog goes and the pointer is as before.
 void Ended();
+// True while a wait runs the window's events: a handler called now must not use
+// the connection whose statement is waited for.
+bool RunningEvents();
 // How long a wait lasts before the dialog shows (milliseconds; 3000 unless set).
 void SetDialogDelay(int milliseconds);
 int DialogDelay();

@@ -11,6 +11,7 @@
 #include "platform/controls/ControlsTestSupport.h"
 #include "platform/controls/eListViewModel.h"
 #include "platform/database/OdbcBackend.h"
+#include "platform/forms/DatabaseBusyWait.h"
 #include "WaitFor.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -481,6 +483,35 @@ TEST_F(ListViewTest, ANewQueryOrClearRowsCancelsTheRunningOne)
     list.reset();
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(ScreenMousePointer(), vbDefault);
+}
+
+TEST_F(ListViewTest, TheLoadEventWaitsForAStatementTheWindowsThreadWaitsFor)
+{
+    // The window's thread waits for a statement of the session's connection (a
+    // lock wait; over ODBC any call), its events running meanwhile: the rows
+    // show, but the load event, whose handlers use that connection, follows the wait.
+    QSignalSpy loaded(list.get(), &eListView::LoadComplete);
+    bool duringWait = false;
+    QObject::connect(list.get(), &eListView::LoadComplete, [&] { duringWait = busywait::RunningEvents(); });
+    list->SetFilter(QStringLiteral("WHERE ol.Quantity = 1"), false);
+    list->RunQuery();
+    QElapsedTimer waited;
+    waited.start();
+    while (list->RecordCount() < 0 && waited.elapsed() < 10000) {
+        busywait::Waiting(waited.elapsed());
+        QThread::msleep(5);
+    }
+    EXPECT_GT(list->RecordCount(), 0);
+    EXPECT_GT(list->RowCount(), 0);
+    for (const qint64 until = waited.elapsed() + 100; waited.elapsed() < until;) {
+        busywait::Waiting(waited.elapsed());
+        QThread::msleep(5);
+    }
+    busywait::Ended();
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_TRUE(loaded.wait(5000) || loaded.count() > 0);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(duringWait);
 }
 
 TEST_F(ListViewTest, FailedAndRefusedQueriesAreReportedThenLoadCompleteZero)

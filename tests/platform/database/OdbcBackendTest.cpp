@@ -7,6 +7,7 @@
 
 #include "base/AppError.h"
 #include "base/AuUtilities.h"
+#include "base/SqlText.h"
 #include "db/ClientOdbcConfig.h"
 #include "db/EmbeddedServer.h"
 #include "platform/controls/ControlsTestSupport.h"
@@ -21,6 +22,7 @@
 #include "platform/database/OdbcReadConnection.h"
 #include "platform/database/OdbcTsqlReading.h"
 #include "platform/database/SqlFence.h"
+#include "platform/database/SqlTranslator.h"
 #include "platform/database/SqliteBackend.h"
 
 #include <QElapsedTimer>
@@ -205,6 +207,67 @@ TEST_F(OdbcStatementsTest, FailuresCarryTheDriversMessageAndNativeNumber)
     EXPECT_EQ(odbc::LastDiagnostic().nativeError, 1);  // SQLite's SQLITE_ERROR
     EXPECT_EQ(odbc::StripVendorTags(QStringLiteral("[unixODBC][FreeTDS][SQL Server]Invalid object name 'x'.")),
               QStringLiteral("Invalid object name 'x'."));
+}
+
+TEST_F(OdbcStatementsTest, TextsOfEveryScriptAndRealNumbersInAllTheirDigitsCrossTheSqliteDriver)
+{
+    // The driver's wide calls turn a character beyond the Basic Multilingual
+    // Plane into bytes SQLite refuses, and it reads a real number as SQLite's
+    // 15-digit text of it (0.1 + 0.2 as 0.3).
+    db.Execute(QStringLiteral("CREATE TABLE Figures (FigureID INTEGER PRIMARY KEY, Name nvarchar(60), Amount float)"));
+    const struct {
+        QString name;
+        const char* amount;  // as the statement writes it
+        double value;
+    } cases[] = {
+        {QString(48, QLatin1Char('a')) + QStringLiteral("\U0001F600"), "0.1 + 0.2", 0.1 + 0.2},
+        {QStringLiteral("\U0001D518\U0001D52B\U0001D526 \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC"), "1.0 / 3.0",
+         1.0 / 3.0},
+        {QStringLiteral("\u65E5\u672C\u8A9E O'Brien"), "123456.789", 123456.789},
+        {QStringLiteral("plain"), "2.5", 2.5},
+    };
+    for (const auto& c : cases)
+        db.Execute(QStringLiteral("INSERT INTO Figures (Name, Amount) VALUES (%1, %2)")
+                       .arg(QuoteSQLString(Variant(c.name)), QLatin1String(c.amount)));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const QString where = QStringLiteral(" FROM Figures WHERE Name = ") + QuoteSQLString(Variant(c.name));
+        std::vector<std::vector<Variant>> read;
+        // A recordset.
+        BrandleRecordsetPtr rs;
+        ASSERT_TRUE(db.OpenRecordset(QStringLiteral("SELECT Name, Amount") + where, rs));
+        read.push_back({rs->Item(0), rs->Item(1)});
+        db.CloseRecordset(rs);
+        // The read connections' reads: a window read whole, a query left open.
+        const QString sql = QStringLiteral("SELECT Name, Amount") + where;
+        const QString sqlite = TranslateBatch(sql).front().sql;
+        odbc->query(sql, sqlite, [](const QStringList&, const std::vector<int32_t>&) {},
+                    [&](std::vector<Variant>&& row) {
+                        read.push_back(std::move(row));
+                        return true;
+                    });
+        QStringList names;
+        std::vector<int32_t> types;
+        auto open = odbc->openQuery(sql, sqlite, names, types);
+        std::vector<Variant> row;
+        ASSERT_TRUE(odbc->readRow(*open, row));
+        read.push_back(row);
+        open.reset();
+
+        for (const std::vector<Variant>& r : read) {
+            ASSERT_EQ(r.size(), 2u);
+            EXPECT_EQ(r[0].toString(), c.name);
+            EXPECT_EQ(r[1].toDouble(), c.value);
+            // The value read finds its row again.
+            const QString literal = QString::number(r[1].toDouble(), 'g', QLocale::FloatingPointShortest);
+            EXPECT_EQ(db.DLookup(QStringLiteral("COUNT(*)"), QStringLiteral("Figures"),
+                                 QStringLiteral("Amount = ") + literal)
+                          .toInt32(),
+                      1)
+                << qPrintable(literal);
+        }
+    }
 }
 
 // A SQL Server may send warnings and messages before the error (a PRINT, a
