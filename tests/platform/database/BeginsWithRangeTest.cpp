@@ -324,17 +324,40 @@ TEST_F(BeginsWithDataTest, TheEmbeddedConnectionSeeksTheIndex)
     EXPECT_FALSE(PlanOf(backend->handle(), Translated(kCount, nullptr)).contains(kSeek));
 }
 
+// How many rows a statement of the SQLite driver's connection hands to our
+// LIKE: a range of the index hands it only the few rows that begin alike, a
+// scan every row. (The driver's connection keeps its one trace slot for the
+// real numbers of its rows, so the texts it runs are not traced here.)
+struct LikeCalls {
+    int rows = 0;
+};
+
+void CountingLike(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    ++static_cast<LikeCalls*>(sqlite3_user_data(context))->rows;
+    const auto* pattern = sqlite3_value_text(argv[0]);
+    const auto* text = sqlite3_value_text(argv[1]);
+    if (!pattern || !text)
+        return;
+    sqlite3_result_int(context, LikeFoldedUtf8(pattern, sqlite3_value_bytes(argv[0]), text,
+                                               sqlite3_value_bytes(argv[1]), 0));
+}
+
+void CountLike(sqlite3* db, LikeCalls& calls)
+{
+    sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &calls, CountingLike, nullptr, nullptr);
+}
+
 TEST_F(BeginsWithDataTest, TheOdbcDriverOnTheFileSeeksTheIndexToo)
 {
     backend.reset();
     auto odbc = OdbcBackend::openSqliteFile(path, QStringLiteral("TEST"), QStringLiteral("Company"),
                                             QStringLiteral("coexecutive"));
-    QStringList sent;
-    sqlite3_trace_v2(odbc->sqliteHandle(), SQLITE_TRACE_STMT, Trace, &sent);
+    LikeCalls calls;
+    CountLike(odbc->sqliteHandle(), calls);
     EXPECT_EQ(odbc->run(kCount).rows.front().front().toInt32(), 2);
-    sqlite3_trace_v2(odbc->sqliteHandle(), 0, nullptr, nullptr);
-    ASSERT_FALSE(sent.isEmpty());
-    EXPECT_TRUE(PlanOf(odbc->sqliteHandle(), sent.back()).contains(kSeek)) << sent.back().toStdString();
+    // "SO-00001", "so-000019": nothing else of the table reaches the LIKE
+    EXPECT_EQ(calls.rows, 2);
 }
 
 TEST_F(BeginsWithDataTest, TheListsConnectionOverTheOdbcDriverSeeksTheIndex)
@@ -342,20 +365,14 @@ TEST_F(BeginsWithDataTest, TheListsConnectionOverTheOdbcDriverSeeksTheIndex)
     backend.reset();
     auto odbc = OdbcBackend::openSqliteFile(path, QStringLiteral("TEST"), QStringLiteral("Company"),
                                             QStringLiteral("coexecutive"), true);
-    sqlite3* db = odbc->sqliteHandle();
-    QStringList sent;
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, Trace, &sent);
+    LikeCalls calls;
+    CountLike(odbc->sqliteHandle(), calls);
     const auto reader = MakeOdbcReadConnection(std::move(odbc));
     EXPECT_EQ(reader->CountRows(QStringLiteral("SELECT o.OrderID FROM Orders o WHERE ( o.OrderNumber LIKE "
                                                "'SO-00001%' )"),
                                 MakeCancelToken()),
               2);
-    sqlite3_trace_v2(db, 0, nullptr, nullptr);
-    QString counted;
-    for (const QString& text : sent)
-        if (text.contains(QLatin1String("COUNT")))
-            counted = text;
-    EXPECT_TRUE(PlanOf(db, counted).contains(kSeek)) << counted.toStdString();
+    EXPECT_EQ(calls.rows, 2);
 }
 
 TEST(SqliteCaseBlindColumns, KnowsTheCollationByHowItOrdersNotByItsName)
