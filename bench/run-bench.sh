@@ -12,7 +12,8 @@ BUILD=${1:-build}
 RUNS=${RUNS:-3}
 command -v sqlite3 >/dev/null || { echo "run-bench: the sqlite3 shell is needed (apt-get install sqlite3)" >&2; exit 1; }
 [ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja >/dev/null
-cmake --build "$BUILD" --target quillon-db quillon-bench -j4 >/dev/null
+cmake --build "$BUILD" --target quillon-db quillon-bench quillon-sqlite -j4 >/dev/null
+export SQLITE_EXT="$(cd "$BUILD" && pwd)/quillon-sqlite"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -28,7 +29,7 @@ printf 'Creating the large demo company (%s): %.2f s\n' \
     "$(sed -n 2p "$WORK/create.log" | sed 's/^ *//')" "$CREATE"
 
 # The list query of the Order Lines view from its stored pieces, with a filter.
-PIECES=$(sqlite3 -readonly "$FILE" "SELECT replace(replace(SQLSelect, char(13), ' '), char(10), ' ') || ' ' || SQLFrom FROM LdViews WHERE ViewName = 'ORDERLINES_1'")
+PIECES=$(shell_sqlite3 "$FILE" "SELECT replace(replace(SQLSelect, char(13), ' '), char(10), ' ') || ' ' || SQLFrom FROM LdViews WHERE ViewName = 'ORDERLINES_1'")
 SCAN="$PIECES WHERE ( ol.Quantity >= 10 AND ol.LineTotal > 100 )"
 SUM="SELECT SUM(ol.LineTotal), COUNT(*) FROM OrderLines ol WHERE ol.Quantity >= 10"
 

@@ -32,7 +32,8 @@ BUILD=${1:-build}
 RUNS=${RUNS:-3}
 command -v sqlite3 >/dev/null || { echo "run-list-bench: the sqlite3 shell is needed (apt-get install sqlite3)" >&2; exit 1; }
 [ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja >/dev/null
-cmake --build "$BUILD" --target quillon-db quillon-list-bench -j4 >/dev/null
+cmake --build "$BUILD" --target quillon-db quillon-list-bench quillon-sqlite -j4 >/dev/null
+export SQLITE_EXT="$(cd "$BUILD" && pwd)/quillon-sqlite"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
