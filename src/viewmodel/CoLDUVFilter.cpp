@@ -18,14 +18,7 @@ void CoLDUVFilter::Load(const BrandleRecordsetPtr& rs)
     CreatorID = TrimBlanks(rs->Item(QStringLiteral("CreatorID")).toString());
     m_complex = rs->Item(QStringLiteral("Complex")).toBool();
     // Which save of the row this is, where the result gives it.
-    m_version = StoredVersion{};
-    for (int i = 0; i < rs->FieldCount(); ++i) {
-        const QString name = rs->FieldName(i);
-        if (name.compare(QLatin1String("LastUpdate"), Qt::CaseInsensitive) == 0)
-            m_version.lastUpdate = NullToEmpty(rs->Item(i)).toString();
-        else if (name.compare(QLatin1String("UpdatorID"), Qt::CaseInsensitive) == 0)
-            m_version.updatorID = TrimBlanks(NullToEmpty(rs->Item(i)).toString());
-    }
+    m_version = StoredVersionOf(rs);
 }
 
 bool CoLDUVFilter::IsCreatedBy(const QString& userId) const

@@ -36,13 +36,7 @@ void CoLdUV::LoadFromRecordset(const BrandleRecordsetPtr& rs, int16_t openMode)
     CreateSQLView = field("CreateSQLView").toBool();
     SQLViewApplicationID = orEmpty("SQLViewApplicationID").toInt32();
     // The version the definition was read at, which a later Store checks.
-    for (int i = 0; i < rs->FieldCount(); ++i) {
-        const QString name = rs->FieldName(i);
-        if (name.compare(QLatin1String("LastUpdate"), Qt::CaseInsensitive) == 0)
-            m_version.lastUpdate = NullToEmpty(rs->Item(i)).toString();
-        else if (name.compare(QLatin1String("UpdatorID"), Qt::CaseInsensitive) == 0)
-            m_version.updatorID = TrimBlanks(NullToEmpty(rs->Item(i)).toString());
-    }
+    m_version = StoredVersionOf(rs);
 }
 
 // Each child is loaded into a new collection that the view holds before the

@@ -28,16 +28,6 @@ const CoLdUVFiltersRef& RequireFilters(const CoLdUVFiltersRef& filters)
     return filters;
 }
 
-// Ends the transaction without writing; the outcome is the caller's to report.
-void RollBackQuietly(BrandleDatabase& dbi, const QString& name)
-{
-    try {
-        int32_t flag = 0;
-        dbi.RollbackTrans(name, flag);
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 std::vector<CoLdUV::LockedFilterRow> CoLdUV::lockFilterRows(BrandleDatabase& dbi, const CoLDUVFilter& filter) const

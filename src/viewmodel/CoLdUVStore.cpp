@@ -27,16 +27,6 @@ QString SqlViewApplication(int32_t id)
     return SQLNumber(EmptyToNull(Variant(id)));
 }
 
-void RollBackQuietly(BrandleDatabase& dbi, const QString& name)
-{
-    try {
-        int32_t flag = 0;
-        dbi.RollbackTrans(name, flag);
-    } catch (...) {
-        // The failure being reported is the one that matters.
-    }
-}
-
 }  // namespace
 
 // The ids the store may change: the view's and those its children learn from

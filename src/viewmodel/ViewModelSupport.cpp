@@ -1,6 +1,8 @@
 #include "viewmodel/ViewModelSupport.h"
 
+#include "core/AuLibrary.h"
 #include "core/CoQuillonSystemEngine.h"
+#include "core/SessionValues.h"
 
 namespace viewmodel {
 
@@ -48,6 +50,28 @@ int32_t ExistingRowID(BrandleDatabase& dbi, const QString& idField, const QStrin
 {
     const Variant id = dbi.DLookup(QStringLiteral("MIN(") + idField + QStringLiteral(")"), table, condition);
     return id.isNull() || id.isEmpty() ? 0 : id.toInt32();
+}
+
+void RollBackQuietly(BrandleDatabase& dbi, const QString& name)
+{
+    try {
+        int32_t flag = 0;
+        dbi.RollbackTrans(name, flag);
+    } catch (...) {
+    }
+}
+
+StoredVersion StoredVersionOf(const BrandleRecordsetPtr& rs)
+{
+    StoredVersion version;
+    for (int i = 0; i < rs->FieldCount(); ++i) {
+        const QString name = rs->FieldName(i);
+        if (name.compare(QLatin1String("LastUpdate"), Qt::CaseInsensitive) == 0)
+            version.lastUpdate = NullToEmpty(rs->Item(i)).toString();
+        else if (name.compare(QLatin1String("UpdatorID"), Qt::CaseInsensitive) == 0)
+            version.updatorID = TrimBlanks(NullToEmpty(rs->Item(i)).toString());
+    }
+    return version;
 }
 
 }  // namespace viewmodel

@@ -1,10 +1,11 @@
 #pragma once
 // What the classes of the view definition model share: the session's database
-// interface, the literal forms their statements use, and the read-back of a
-// new row's identity.
+// interface, the literal forms their statements use, the read-back of a new
+// row's identity, and the transactions and stored versions of their saves.
 
 #include "base/AppError.h"
 #include "platform/database/BrandleDatabase.h"
+#include "viewmodel/StoredVersion.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,12 @@ QString StrNumber(int32_t value);
 int32_t InsertReturningID(BrandleDatabase& dbi, const QString& insertSql);
 // The lowest id of the table's rows that meet the condition; 0 when there is none.
 int32_t ExistingRowID(BrandleDatabase& dbi, const QString& idField, const QString& table, const QString& condition);
+// Rolls the named transaction back, a failure to do so swallowed: the failure
+// being reported, or the outcome the caller reports, is the one that matters.
+void RollBackQuietly(BrandleDatabase& dbi, const QString& name);
+// The save of the row a recordset's current row was read at, where the result
+// gives its LastUpdate and UpdatorID (empty where it does not).
+StoredVersion StoredVersionOf(const BrandleRecordsetPtr& rs);
 
 // Begins a named transaction, runs f and commits; when f (or the commit) fails,
 // rolls that transaction back and raises the error again. A failure to begin

@@ -77,22 +77,6 @@ namespace sqltr {
 
 namespace {
 
-QString unquoted(const Token& t)
-{
-    if (t.kind == Tk::Ident) {
-        const QChar close = t.text.startsWith(QLatin1Char('[')) ? QLatin1Char(']') : t.text[0];
-        QString inner = t.text.mid(1, t.text.size() - 2);
-        return inner.replace(QString(2, close), QString(close));
-    }
-    return t.text;
-}
-
-QString stringValue(const Token& t)
-{
-    QString inner = t.text.mid(1, t.text.size() - 2);
-    return inner.replace(QStringLiteral("''"), QStringLiteral("'"));
-}
-
 bool isName(const Token& t) { return t.kind == Tk::Word || t.kind == Tk::Ident; }
 
 // Words that end a table's name in a FROM clause rather than alias it.
@@ -212,12 +196,12 @@ private:
         for (int k = 0; k < n; ++k) {
             const Token& tok = t[lv[k]];
             if (tok.isWord("AS") && k + 1 < n && isName(t[lv[k + 1]]))
-                m_resultNames.insert(unquoted(t[lv[k + 1]]).toLower());
+                m_resultNames.insert(unquoteName(t[lv[k + 1]]).toLower());
             if (isName(tok) && k + 1 < n && t[lv[k + 1]].isPunct('=') && k > 0) {
                 const Token& before = t[lv[k - 1]];
                 if (before.isWord("SELECT") || before.isWord("DISTINCT") || before.isWord("ALL") ||
                     before.isPunct(',') || before.kind == Tk::Number || before.isPunct('('))
-                    m_resultNames.insert(unquoted(tok).toLower());
+                    m_resultNames.insert(unquoteName(tok).toLower());
             }
             // WITH [RECURSIVE] name [(columns)] AS (...), name ...
             if (tok.isWord("WITH")) {
@@ -225,7 +209,7 @@ private:
                 if (m < n && t[lv[m]].isWord("RECURSIVE"))
                     ++m;
                 while (m < n && isName(t[lv[m]])) {
-                    m_commonTables.insert(unquoted(t[lv[m]]).toLower());
+                    m_commonTables.insert(unquoteName(t[lv[m]]).toLower());
                     ++m;
                     while (m < n && !t[lv[m]].isPunct(',') && !t[lv[m]].isWord("SELECT") &&
                            !t[lv[m]].isWord("INSERT") && !t[lv[m]].isWord("UPDATE") && !t[lv[m]].isWord("DELETE"))
@@ -278,11 +262,11 @@ private:
         if (k >= n)
             return k;
         if (isName(t[lv[k]])) {
-            s.table = unquoted(t[lv[k]]);
+            s.table = unquoteName(t[lv[k]]);
             ++k;
             if (k + 1 < n && t[lv[k]].isPunct('.') && isName(t[lv[k + 1]])) {
                 s.schema = s.table;
-                s.table = unquoted(t[lv[k + 1]]);
+                s.table = unquoteName(t[lv[k + 1]]);
                 k += 2;
             }
             if (k < n && t[lv[k]].isPunct('(')) {  // a table-valued function
@@ -301,7 +285,7 @@ private:
             ++k;
         if (k < n && (t[lv[k]].kind == Tk::Ident ||
                       (t[lv[k]].kind == Tk::Word && !notAnAlias().contains(t[lv[k]].upper())))) {
-            s.alias = unquoted(t[lv[k]]);
+            s.alias = unquoteName(t[lv[k]]);
             ++k;
         }
         if (s.table.isEmpty())
@@ -418,10 +402,10 @@ private:
         int first = k - 1;
         if (!isName(t[lv[first]]) || t[lv[first]].isWord("NOT"))
             return;
-        QStringList parts{unquoted(t[lv[first]])};
+        QStringList parts{unquoteName(t[lv[first]])};
         while (first >= 2 && t[lv[first - 1]].isPunct('.') && isName(t[lv[first - 2]])) {
             first -= 2;
-            parts.prepend(unquoted(t[lv[first]]));
+            parts.prepend(unquoteName(t[lv[first]]));
         }
         if (parts.size() > 3 || (first >= 1 && t[lv[first - 1]].isPunct('.')) || !opensOperand(lv, first - 1))
             return;

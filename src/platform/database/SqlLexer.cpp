@@ -88,6 +88,22 @@ QString describeToken(const Token& t)
     return QStringLiteral("'%1'").arg(t.text.left(40));
 }
 
+QString unquoteName(const Token& t)
+{
+    if (t.kind == Tk::Ident) {
+        const QChar close = t.text.startsWith(QLatin1Char('[')) ? QLatin1Char(']') : t.text[0];
+        QString inner = t.text.mid(1, t.text.size() - 2);
+        return inner.replace(QString(2, close), QString(close));
+    }
+    return t.text;
+}
+
+QString stringValue(const Token& t)
+{
+    QString inner = t.text.mid(1, t.text.size() - 2);
+    return inner.replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
 std::vector<Range> splitBatch(std::vector<Token>& t)
 {
     std::vector<Range> out;

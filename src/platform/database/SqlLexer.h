@@ -50,6 +50,10 @@ int nextSig(const std::vector<Token>& t, int i, int end);
 int prevSig(const std::vector<Token>& t, int i, int begin);
 // The token as an error message names it.
 QString describeToken(const Token& t);
+// A name without its quotes or brackets (doubled closers made single); another token as written.
+QString unquoteName(const Token& t);
+// The text a string literal stands for, its doubled quotes made single.
+QString stringValue(const Token& t);
 // Splits a batch at ";" and before a keyword that begins a new statement.
 std::vector<Range> splitBatch(std::vector<Token>& t);
 

@@ -8,28 +8,11 @@
 
 #include <QSet>
 
-
 using namespace sqltr;
 
 namespace {
 
 // ---------------------------------------------------------------- EXEC
-
-QString unquoteName(const Token& t)
-{
-    if (t.kind == Tk::Ident) {
-        const QChar close = t.text.startsWith(QLatin1Char('[')) ? QLatin1Char(']') : t.text[0];
-        QString inner = t.text.mid(1, t.text.size() - 2);
-        return inner.replace(QString(2, close), QString(close));
-    }
-    return t.text;
-}
-
-QString stringValue(const Token& t)
-{
-    QString inner = t.text.mid(1, t.text.size() - 2);
-    return inner.replace(QStringLiteral("''"), QStringLiteral("'"));
-}
 
 TranslatedStatement translateExec(const std::vector<Token>& t, const Range& r)
 {
