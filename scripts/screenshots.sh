@@ -29,6 +29,9 @@
 #   searches-menu-jdoe.png  jdoe's Searches menu on Orders with admin's shared "Open
 #                     Orders" current: jdoe's own and the shared searches, not admin's
 #                     private one; Save, Edit and Delete off for admin's search
+#   search-saved-by-another.png  admin's Save over a shared search that jdoe saved since
+#                     admin chose it, the two programs side by side, from the keyboard: the
+#                     box names who saved it and when, and asks before anything is written
 #   import-column-order-lines.png  the Import Column dialog opened from Order Lines'
 #                     editor, the linked view Products chosen and its columns listed
 #   view-editor.png   the view editor customizing a view, on its Columns tab (taken by
@@ -84,8 +87,10 @@ fi
 WORK=$(mktemp -d)
 XVFB_PID=""
 APP_PID=""
+APP2_PID=""
 HB_PID=""
 cleanup() {
+  [ -n "$APP2_PID" ] && kill "$APP2_PID" 2>/dev/null || true
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "$HB_PID" ] && kill "$HB_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
@@ -447,6 +452,110 @@ sleep 2.5
 open_searches
 shoot_menu searches-menu-jdoe.png
 xdotool key Escape
+stop_app
+
+# ---- a shared search saved by two users: jdoe and admin side by side, each with
+# Customers open, all from the keyboard. jdoe shares "West Coast" (State OR); admin
+# chooses it; jdoe chooses it, makes it TX and saves; admin makes it WA and saves: the
+# box names who saved it since and when, and asks before anything is written.
+# The second program, beside the first.
+start_second_as() {
+  "$BUILD_DIR/quillon" "/SQLSRV=$SERVER;/HBSRV=localhost;/HBPRT=1331;/CO=DEMO;/UID=$1;/PWD=$2;" &
+  APP2_PID=$!
+  SECOND=""
+  for _ in $(seq 1 150); do
+    SECOND=$(xdotool search --all --onlyvisible --pid "$APP2_PID" --name "^DEMO - quillon 7.6\$" 2>/dev/null | head -n1 || true)
+    [ -n "$SECOND" ] && break
+    sleep 0.1
+  done
+  [ -n "$SECOND" ] || { echo "No second window 'DEMO - quillon 7.6' appeared." >&2; exit 1; }
+  xdotool windowmove "$SECOND" 380 0 windowsize "$SECOND" 900 720
+}
+stop_second() {
+  kill "$APP2_PID" 2>/dev/null || true
+  wait "$APP2_PID" 2>/dev/null || true
+  APP2_PID=""
+}
+# Keys to the program of the main window WINDOW (there is no window manager to give it
+# the focus on a click).
+keys_to() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; }
+# All Views from the View menu, Go, then Customers (its first row) opened with Enter.
+open_customers_keys() {
+  keys_to "$1"
+  xdotool key --clearmodifiers alt+v
+  sleep 0.4
+  xdotool key a
+  sleep 1.0
+  xdotool key --clearmodifiers alt+g
+  sleep 1.5
+  # Go, Clear, Searches, then the list; Down and Up select its first row.
+  xdotool key Tab Tab Tab
+  sleep 0.3
+  xdotool key Down Up Return
+  sleep 2.5
+}
+# The search chosen from the Searches menu: its last item, "West Coast".
+choose_west_coast() {
+  keys_to "$1"
+  xdotool key --clearmodifiers alt+s
+  sleep 0.6
+  xdotool key Up Return
+  sleep 2.0
+}
+# Go, then back from it past the empty row to the State row's value, typed over and
+# run with Enter; Save from the Searches menu.
+save_state() {
+  keys_to "$1"
+  xdotool key --clearmodifiers alt+g
+  sleep 1.5
+  xdotool key shift+Tab shift+Tab shift+Tab ctrl+a
+  xdotool type --delay 40 "$2"
+  xdotool key Return
+  sleep 1.5
+  xdotool key --clearmodifiers alt+s
+  sleep 0.6
+  xdotool key s
+  sleep 1.5
+}
+start_as jdoe secret
+xdotool windowmove "$MAIN" 0 0 windowsize "$MAIN" 900 720
+open_customers_keys "$MAIN"
+# The empty row's field box is before Go: "St" picks State, Tab Tab reach its value.
+xdotool key --clearmodifiers alt+g
+sleep 1.5
+xdotool key shift+Tab
+xdotool type --delay 40 "St"
+xdotool key Tab Tab
+xdotool type --delay 40 "OR"
+xdotool key Return
+sleep 1.5
+xdotool key --clearmodifiers alt+s
+sleep 0.6
+xdotool key a
+wait_window "New Search" >/dev/null
+sleep 0.3
+xdotool type --delay 30 "West Coast"
+xdotool key --clearmodifiers alt+s
+sleep 0.3
+xdotool key Return
+sleep 2.0
+start_second_as admin admin
+open_customers_keys "$SECOND"
+choose_west_coast "$SECOND"
+choose_west_coast "$MAIN"
+save_state "$MAIN" TX
+save_state "$SECOND" WA
+BOX=$(wait_window "Attention Required")
+shoot_screen "$SECOND" search-saved-by-another.png
+# No takes jdoe's version into admin's pane; the box goes.
+xdotool windowfocus --sync "$BOX" 2>/dev/null || true
+xdotool key --clearmodifiers alt+n
+sleep 1.0
+if xdotool search --onlyvisible --name "^Attention Required\$" >/dev/null 2>&1; then
+  echo "The box over admin's save stayed open after No." >&2
+  exit 1
+fi
+stop_second
 stop_app
 
 # ---- the view editor on its Columns tab: its layout test opens it on the demo company

@@ -83,22 +83,26 @@ QString Filter::OperatorCaption(Op op)
 
 void Filter::ClearFields()
 {
+    const FocusPlace focus = focusInRows();
     m_fields.clear();
     clearRowWidgets();
     m_textMode = false;
     m_textValue.clear();
     relayout();
     reportRowCount();
+    giveFocusBack(focus);
 }
 
 void Filter::ClearRows()
 {
+    const FocusPlace focus = focusInRows();
     clearRowWidgets();
     m_textMode = false;
     m_textValue.clear();
     ensureEmptyLastRow();
     relayout();
     reportRowCount();
+    giveFocusBack(focus);
 }
 
 void Filter::RefreshLayout()
@@ -172,6 +176,41 @@ void Discard(QWidget* row)
     row->deleteLater();
 }
 }  // namespace
+
+Filter::FocusPlace Filter::focusInRows() const
+{
+    // The window's own record of its focus: while a box is up it is not the
+    // application's focus widget.
+    const QWidget* focus = window()->focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return {};
+    if (m_textRow && m_textRow->isAncestorOf(focus))
+        return {0, QString()};
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i]->isAncestorOf(focus))
+            return {static_cast<int>(i), focus->objectName()};
+    return {};
+}
+
+void Filter::giveFocusBack(const FocusPlace& place)
+{
+    if (place.row < 0)
+        return;
+    QWidget* target = nullptr;
+    if (m_textMode) {
+        target = m_textEdit;
+    } else if (!m_rows.empty()) {
+        // The same box of the same row when the new rows have it, else that row's field.
+        FilterRow* row = m_rows[std::min(static_cast<size_t>(place.row), m_rows.size() - 1)];
+        QWidget* box = place.box.isEmpty() ? nullptr : row->findChild<QWidget*>(place.box);
+        target = box && box->isVisibleTo(row) && box->isEnabled() ? box
+                                                                  : row->findChild<QWidget*>(QStringLiteral("field"));
+    } else {
+        target = this;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
 
 void Filter::clearRowWidgets()
 {
@@ -303,6 +342,7 @@ int Filter::RowCount() const { return m_textMode ? 1 : static_cast<int>(m_rows.s
 
 void Filter::LoadFilter(const QString& filterText, bool complex)
 {
+    const FocusPlace focus = focusInRows();
     m_updating = true;
     clearRowWidgets();
     m_textMode = false;
@@ -319,6 +359,7 @@ void Filter::LoadFilter(const QString& filterText, bool complex)
     m_updating = false;
     relayout();
     reportRowCount();
+    giveFocusBack(focus);
 }
 
 bool Filter::SetRow(int row, int field, Op op, const QString& value1, const QString& value2)

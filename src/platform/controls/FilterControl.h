@@ -167,6 +167,16 @@ private:
     void rowChanged(FilterRow* row);
     void rowsEdited();
     void ensureEmptyLastRow();
+    // Where the window's focus is among the rows, kept while they are made anew: a
+    // focus whose box goes leaves the window none to give back, and once the window
+    // is active again (after a message box or dialog) Qt gives the focus to the first
+    // box of the whole window, in another list window.
+    struct FocusPlace {
+        int row = -1;
+        QString box;  // the object name of the row's box that had it
+    };
+    FocusPlace focusInRows() const;
+    void giveFocusBack(const FocusPlace& place);
     void clearRowWidgets();
     void showTextRow(const QString& text);
     void relayout();

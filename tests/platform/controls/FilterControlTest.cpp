@@ -601,6 +601,65 @@ TEST_F(FilterFixture, ARowsOwnRemoveButtonTakesItAway)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The rows made anew under the focus (a search taken into the pane after a message
+// box, a renamed search loaded again, Delete's clearing) keep the window's focus in
+// the pane: the window's own record of it, which Qt gives back when the window is
+// active again. Lost, it went to the first box of the whole main window, in another
+// list window, which came to the front.
+TEST_F(FilterFixture, RowsMadeAnewKeepTheWindowsFocusInThePane)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Filter&)> remake;
+        const char* focusedBox;  // the object name of the new box with the focus; "" the text row
+        int row;
+    };
+    const Case cases[] = {
+        {"a search of other values loaded", [](Filter& f) { f.LoadFilter(QStringLiteral("WHERE ( t.Name = 'TX' )"), false); },
+         "value1", 0},
+        {"a search of fewer rows loaded", [](Filter& f) { f.LoadFilter(QString(), false); }, "field", 0},
+        {"a complex search loaded", [](Filter& f) { f.LoadFilter(QStringLiteral("WHERE anything"), true); }, "", 0},
+        {"the rows cleared", [](Filter& f) { f.ClearRows(); }, "field", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        // Stands for another list window's box, first in the main window's chain.
+        auto* first = new QLineEdit(&window);
+        auto* f = new Filter(&window);
+        f->move(0, 40);
+        f->resize(600, 300);
+        AddFields(*f);
+        f->RefreshLayout();
+        window.resize(600, 400);
+        window.show();
+        ASSERT_TRUE(f->SetRow(0, 0, Op::Equals, QStringLiteral("WA")));
+        QLineEdit* value = nullptr;
+        for (QLineEdit* e : f->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->text() == QLatin1String("WA"))
+                value = e;
+        ASSERT_NE(value, nullptr);
+        value->setFocus();
+        ASSERT_EQ(window.focusWidget(), value);
+
+        c.remake(*f);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* focus = window.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_NE(focus, first);
+        ASSERT_TRUE(f->isAncestorOf(focus));
+        EXPECT_TRUE(focus->isVisible());
+        if (*c.focusedBox) {
+            EXPECT_EQ(focus->objectName(), QLatin1String(c.focusedBox));
+        } else {
+            ASSERT_NE(qobject_cast<QLineEdit*>(focus), nullptr);
+            EXPECT_EQ(static_cast<QLineEdit*>(focus)->text(), QStringLiteral("WHERE anything"));
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(focus); edit && *c.focusedBox)
+            EXPECT_EQ(edit->text(), QStringLiteral("TX"));
+    }
+}
+
 TEST_F(FilterFixture, EditsOfTheRowsAndEnterInAValueAreReportedButNotLoadsOrClears)
 {
     Filter f;
