@@ -164,19 +164,7 @@ private:
     std::vector<Source> m_sources;
     bool m_unknownSource = false;
 
-    // The significant tokens of [b, e) at its own level: a group counts once, by its "(".
-    std::vector<int> level(int b, int e) const
-    {
-        std::vector<int> out;
-        for (int i = b; i < e; ++i) {
-            if (!t[i].significant())
-                continue;
-            out.push_back(i);
-            if (t[i].isPunct('('))
-                i = t[i].match;
-        }
-        return out;
-    }
+    std::vector<int> level(int b, int e) const { return levelTokens(t, b, e); }
 
     template <typename F>
     void eachGroup(const std::vector<int>& lv, F f)

@@ -88,6 +88,19 @@ QString describeToken(const Token& t)
     return QStringLiteral("'%1'").arg(t.text.left(40));
 }
 
+std::vector<int> levelTokens(const std::vector<Token>& t, int b, int e)
+{
+    std::vector<int> out;
+    for (int i = b; i < e; ++i) {
+        if (!t[i].significant())
+            continue;
+        out.push_back(i);
+        if (t[i].isPunct('('))
+            i = t[i].match;
+    }
+    return out;
+}
+
 QString unquoteName(const Token& t)
 {
     if (t.kind == Tk::Ident) {

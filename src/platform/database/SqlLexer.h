@@ -50,6 +50,8 @@ int nextSig(const std::vector<Token>& t, int i, int end);
 int prevSig(const std::vector<Token>& t, int i, int begin);
 // The token as an error message names it.
 QString describeToken(const Token& t);
+// The significant tokens of [b, e) at its own level: a group counts once, by its "(".
+std::vector<int> levelTokens(const std::vector<Token>& t, int b, int e);
 // A name without its quotes or brackets (doubled closers made single); another token as written.
 QString unquoteName(const Token& t);
 // The text a string literal stands for, its doubled quotes made single.

@@ -127,19 +127,7 @@ public:
 private:
     std::vector<Token>& t;
 
-    // The significant tokens of [b, e) at its own level: a group counts once, by its "(".
-    std::vector<int> level(int b, int e) const
-    {
-        std::vector<int> out;
-        for (int i = b; i < e; ++i) {
-            if (!t[i].significant())
-                continue;
-            out.push_back(i);
-            if (t[i].isPunct('('))
-                i = t[i].match;
-        }
-        return out;
-    }
+    std::vector<int> level(int b, int e) const { return levelTokens(t, b, e); }
 
     int lastTokenOf(int index) const { return t[index].isPunct('(') ? t[index].match : index; }
 
