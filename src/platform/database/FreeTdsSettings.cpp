@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "platform/database/BrandleDatabase.h"
+#include "platform/database/OdbcHandles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -115,6 +116,45 @@ bool IsEncryptionKey(const QString& key)
            key.compare(QLatin1String("Encrypt"), Qt::CaseInsensitive) == 0;
 }
 
+bool IsVersionKey(const QString& key)
+{
+    return key.compare(QLatin1String("TDS_Version"), Qt::CaseInsensitive) == 0;
+}
+
+// The versions over which FreeTDS encrypts ("8.0" it reads as 7.1), dotted or not.
+bool Encrypts(const QString& version)
+{
+    static const QStringList encrypting{QStringLiteral("71"), QStringLiteral("72"), QStringLiteral("73"),
+                                        QStringLiteral("74"), QStringLiteral("80")};
+    QString v = version.trimmed();
+    v.remove(QLatin1Char('.'));
+    return encrypting.contains(v);
+}
+
+constexpr const char* kLatestVersion = "7.4";
+
+// FreeTDS's own numbers for how a connection failed.
+constexpr int32_t kFreeTdsConnectionFailed = 20002;
+constexpr int32_t kFreeTdsUnavailable = 20009;
+constexpr int32_t kFreeTdsEof = 20017;
+
+// Whether FreeTDS's logon failed in the TLS handshake: the connection was made
+// (no "unavailable"), the server did not close it ("Unexpected EOF"), and FreeTDS
+// gave up on it ("Adaptive Server connection failed", its 20002) before any
+// message of the server's. FreeTDS 1.3 tells a certificate it does not trust
+// only so.
+bool FailedInTlsHandshake()
+{
+    bool failed = false;
+    for (const odbc::Diagnostic& d : odbc::LastDiagnosticRecords()) {
+        if (d.nativeError == kFreeTdsEof || d.nativeError == kFreeTdsUnavailable || d.nativeError >= 50000 ||
+            (d.nativeError > 0 && d.nativeError < 20000))
+            return false;
+        failed = failed || d.nativeError == kFreeTdsConnectionFailed;
+    }
+    return failed;
+}
+
 QString FileText(const SiteGlobal& site, const QString& siteFile)
 {
     QString text = QStringLiteral("# The SQL Servers this program reaches through FreeTDS, one section each.\n");
@@ -162,6 +202,30 @@ QString OptionsWithoutEncryption(const QString& options)
     return kept.join(QLatin1Char(';'));
 }
 
+QString FreeTdsVersion(const OdbcServerConfig& config)
+{
+    const QString encryption = FreeTdsEncryption(config);
+    const bool required = encryption == QLatin1String("require") || encryption == QLatin1String("strict");
+    QString version = QString::fromLatin1(kLatestVersion);
+    // every one refused, whichever of several the driver would take
+    for (const QString& option : config.options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!IsVersionKey(option.section(QLatin1Char('='), 0, 0).trimmed()))
+            continue;
+        const QString value = option.section(QLatin1Char('='), 1).trimmed();
+        if (required && !Encrypts(value)) {
+            const QString where = config.configFile.isEmpty() ? QStringLiteral("the server's client configuration")
+                                                              : QStringLiteral("'%1'").arg(config.configFile);
+            Fail(QStringLiteral("TDS_Version=%1 in the Options of the [Odbc] group of %2 names no TDS version from 7.1 "
+                                "on, and below 7.1 FreeTDS sends the logon unencrypted while this connection requires "
+                                "encryption, so nothing was sent. Write TDS_Version=%3 there (7.1 to 7.3 for an "
+                                "older SQL Server), or leave it out.")
+                     .arg(value, where, QString::fromLatin1(kLatestVersion)));
+        }
+        version = ConfValue(value, QStringLiteral("TDS version"));
+    }
+    return version;
+}
+
 FreeTdsSection FreeTdsSectionOf(const OdbcServerConfig& config)
 {
     const SqlServerAddress address = ParseSqlServerAddress(config);
@@ -178,6 +242,8 @@ FreeTdsSection FreeTdsSectionOf(const OdbcServerConfig& config)
     else
         body += QStringLiteral("\tport = ") + QString::number(kSqlServerDefaultPort) + QLatin1Char('\n');
     body += QStringLiteral("\tencryption = ") + FreeTdsEncryption(config) + QLatin1Char('\n');
+    // over a [global] "tds version" of the site's
+    body += QStringLiteral("\ttds version = ") + FreeTdsVersion(config) + QLatin1Char('\n');
     if (config.trustServerCertificate) {
         // an empty value overrides a CA file the site's [global] sets
         body += QStringLiteral("\tca file =\n\tcheck certificate hostname = no\n");
@@ -209,8 +275,15 @@ QString UseFreeTdsSection(const OdbcServerConfig& config)
             Fail(QStringLiteral("The settings of the FreeTDS driver could not be written in '%1'.")
                      .arg(QDir::tempPath()));
         g_folder = QFile::decodeName(pattern);
-        // Set once, before the first FreeTDS connection, and never changed.
-        ::setenv("FREETDSCONF", QFile::encodeName(g_folder + QStringLiteral("/freetds.conf")).constData(), 1);
+        // Set once, before the first FreeTDS connection, and never changed;
+        // through Qt's calls, which hold its lock against other threads' reads.
+        // FreeTDS reads TDSVER, TDSPORT and TDSHOST at each connect over
+        // whatever the file and the connection string say: a protocol version
+        // below 7.1 would send the logon unencrypted, a port or host another
+        // server than the one configured.
+        for (const char* name : {"TDSVER", "TDSPORT", "TDSHOST"})
+            qunsetenv(name);
+        qputenv("FREETDSCONF", QFile::encodeName(g_folder + QStringLiteral("/freetds.conf")));
     }
     const QString path = g_folder + QStringLiteral("/freetds.conf");
     const auto known = g_sections.find(section.name);
@@ -223,6 +296,20 @@ QString UseFreeTdsSection(const OdbcServerConfig& config)
         !file.commit())
         Fail(QStringLiteral("The settings of the FreeTDS driver could not be written to '%1'.").arg(path));
     return section.name;
+}
+
+void FailIfFreeTdsHandshakeFailed(const OdbcServerConfig& config, const QString& server)
+{
+    if (FreeTdsEncryption(config) == QLatin1String("off") || !FailedInTlsHandshake())
+        return;
+    const QString file = config.configFile.isEmpty()
+                             ? QStringLiteral("the client configuration of '%1'").arg(server.trimmed())
+                             : QStringLiteral("'%1'").arg(config.configFile);
+    Fail(QStringLiteral("The server '%1' is not trusted: its TLS certificate is not signed by a certificate authority "
+                        "this computer trusts or does not name the host '%2' (or the server broke off the TLS "
+                        "handshake), so the logon was not sent. Name the authority that signed the server's "
+                        "certificate with CAFile= in the [Odbc] group of %3.")
+             .arg(server.trimmed(), ParseSqlServerAddress(config).host, file));
 }
 
 QString FreeTdsSettingsFile()

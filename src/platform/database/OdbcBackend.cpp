@@ -10,7 +10,6 @@
 #include "platform/database/LockWait.h"
 #include "platform/database/OdbcCallThread.h"
 #include "platform/database/SqlFence.h"
-#include "platform/database/SqlServerAddress.h"
 #include "platform/database/OdbcHandles.h"
 #include "platform/database/OdbcTsqlReading.h"
 #include "platform/database/SqlTranslator.h"
@@ -35,11 +34,6 @@ const QString kDatabaseCodePage = QStringLiteral(
 const QString kNotAQuery = QStringLiteral("Only a single query that does not change the database may run here.");
 
 [[noreturn]] void Fail(const QString& message) { throw AppError(kDatabaseErrorNumber, message, kSource); }
-
-// FreeTDS's own numbers for how a connection failed.
-constexpr int32_t kFreeTdsConnectionFailed = 20002;
-constexpr int32_t kFreeTdsUnavailable = 20009;
-constexpr int32_t kFreeTdsEof = 20017;
 
 // What a window event meets when it uses a connection whose statement it is
 // waiting for: the driver is not re-entrant.
@@ -90,34 +84,6 @@ QString SqliteControl(const QString& tsql)
     Fail(QStringLiteral("Not a transaction statement: %1").arg(tsql));
 }
 
-// Whether FreeTDS's logon failed in the TLS handshake: the connection was made
-// (no "unavailable"), the server did not close it ("Unexpected EOF"), and FreeTDS
-// gave up on it ("Adaptive Server connection failed", its 20002) before any
-// message of the server's. FreeTDS 1.3 tells a certificate it does not trust
-// only so.
-bool FailedInTlsHandshake()
-{
-    bool failed = false;
-    for (const odbc::Diagnostic& d : odbc::LastDiagnosticRecords()) {
-        if (d.nativeError == kFreeTdsEof || d.nativeError == kFreeTdsUnavailable || d.nativeError >= 50000 ||
-            (d.nativeError > 0 && d.nativeError < 20000))
-            return false;
-        failed = failed || d.nativeError == kFreeTdsConnectionFailed;
-    }
-    return failed;
-}
-
-QString UntrustedCertificateMessage(const OdbcServerConfig& config, const QString& server)
-{
-    const QString file = config.configFile.isEmpty() ? QStringLiteral("the client configuration of '%1'").arg(server.trimmed())
-                                                     : QStringLiteral("'%1'").arg(config.configFile);
-    return QStringLiteral("The server '%1' is not trusted: its TLS certificate is not signed by a certificate authority "
-                          "this computer trusts or does not name the host '%2' (or the server broke off the TLS "
-                          "handshake), so the logon was not sent. Name the authority that signed the server's "
-                          "certificate with CAFile= in the [Odbc] group of %3.")
-        .arg(server.trimmed(), ParseSqlServerAddress(config).host, file);
-}
-
 }  // namespace
 
 OdbcBackend::OdbcBackend(std::unique_ptr<odbc::Connection> connection, OdbcServerConfig::Dialect dialect,
@@ -155,8 +121,8 @@ std::unique_ptr<OdbcBackend> OdbcBackend::openSqlServer(const OdbcServerConfig& 
     try {
         connection = std::make_unique<odbc::Connection>(connectionString);
     } catch (const AppError&) {
-        if (freeTds && FreeTdsEncryption(config) != QLatin1String("off") && FailedInTlsHandshake())
-            Fail(UntrustedCertificateMessage(config, server));
+        if (freeTds)
+            FailIfFreeTdsHandshakeFailed(config, server);
         throw;
     }
     std::unique_ptr<OdbcBackend> b(new OdbcBackend(std::move(connection), OdbcServerConfig::Dialect::SqlServer,
