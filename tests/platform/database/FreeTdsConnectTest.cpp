@@ -9,12 +9,16 @@
 #include "platform/database/OdbcBackend.h"
 #include "platform/database/TdsStandIn.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -43,6 +47,44 @@ struct SiteFile {
     explicit SiteFile(const QString& path) { SetFreeTdsSiteFile(path); }
     ~SiteFile() { ResetFreeTdsSiteFile(); }
 };
+
+// What the child logs on to: the server name, the options and the file they are read from.
+constexpr char kChildVariable[] = "QUILLON_TEST_FREETDS_CHILD";
+
+// Logs on as FreeTds(host) with the options given, in a process of its own
+// whose environment holds env from its start (the site's FREETDSCONF, the
+// user's TDSVER ...; none of FreeTDS's variables of this process's): the error
+// the logon failed with.
+QString LogOnInChild(const OdbcServerConfig& config, const std::map<QString, QString>& env)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"TDSVER", "TDSPORT", "TDSHOST", "FREETDSCONF", "FREETDS", "TDSDUMP"})
+        environment.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : env)
+        environment.insert(name, value);
+    environment.insert(QString::fromLatin1(kChildVariable),
+                       QStringList{config.host, config.options, config.configFile}.join(QLatin1Char('|')));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FreeTdsChild.LogsOn")});
+    EXPECT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    const qsizetype at = output.indexOf(QLatin1String("ERROR: "));
+    return at < 0 ? QString() : output.mid(at + 7).section(QLatin1Char('\n'), 0, 0);
+}
+
+TEST(FreeTdsChild, LogsOn)
+{
+    const QStringList p = qEnvironmentVariable(kChildVariable).split(QLatin1Char('|'));
+    if (p.size() != 3)
+        GTEST_SKIP() << "runs only as a child of FreeTdsEnvironment";
+    OdbcServerConfig config = FreeTds(p[0]);
+    config.options = p[1];
+    config.configFile = p[2];
+    std::printf("ERROR: %s\n", qPrintable(LogOn(config).description()));
+}
 
 // Binds a stand-in on some loopback address of its own, where a fixed port is free.
 template <typename Bind>
@@ -345,6 +387,124 @@ TEST(FreeTdsSession, EachConnectionKeepsItsDatabasesCodePage)
     EXPECT_EQ(silent->textCodePage(), kAnsiCodePage);
     EXPECT_EQ(cp1250->textCodePage(), 1250);
     EXPECT_EQ(SqlTextCodePage(), kAnsiCodePage);
+}
+
+}  // namespace
+
+namespace {
+
+// FreeTDS encrypts from TDS 7.1 on only, and below it sends the logon in the
+// clear; its TDSVER, TDSPORT and TDSHOST override every file and connection
+// string. With encryption required, whatever the user's environment or the
+// site's freetds.conf says from the process's start, the logon goes to the
+// configured server only, and only through TLS: against a server whose
+// certificate is not trusted, none at all. A configured TDS version below 7.1
+// is refused before anything is dialled.
+TEST(FreeTdsEnvironment, NoLogonLeavesInTheClearOrForAnotherServerWhateverTheEnvironmentOrTheSiteSays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestCertificates certificates(dir.path());
+    // signed by an authority nobody trusts
+    const TestCertificates::Issued untrusted =
+        certificates.issue(QStringLiteral("erp-ca"), QStringLiteral("sqlhost"), QStringLiteral("DNS:sqlhost"));
+    ASSERT_TRUE(QFile::exists(untrusted.certificate));
+    const auto siteFile = [&](const char* name, const char* text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    };
+    const QString plainSite = siteFile("plain.conf", "[global]\n");
+    const QString tds70Site = siteFile("tds70.conf", "[global]\n\ttds version = 7.0\n");
+
+    // On one loopback address: the SQL Server Browser, the server, and a
+    // listener for TDSPORT to name; on another, a listener on the server's port
+    // for TDSHOST to name.
+    std::unique_ptr<BrowserStandIn> browserOn;
+    const QString a = OnSomeLoopbackAddress([&](const QString& address) {
+        browserOn = std::make_unique<BrowserStandIn>();
+        return browserOn->listen(address);
+    });
+    if (a.isEmpty())
+        GTEST_SKIP() << "no loopback address with UDP port 1434 free";
+    BrowserStandIn& browser = *browserOn;
+    TdsStandIn server;
+    server.setCertificate(untrusted);
+    ASSERT_TRUE(server.listen(a, 0));
+    browser.answer(QStringLiteral("ERP"), server.port());
+    TdsStandIn portListener;
+    ASSERT_TRUE(portListener.listen(a, 0));
+    TdsStandIn hostListener;
+    const QString b = OnSomeLoopbackAddress(
+        [&](const QString& address) { return address != a && hostListener.listen(address, server.port()); });
+    ASSERT_FALSE(b.isEmpty());
+
+    const QString file = dir.filePath(QStringLiteral("SQLTEST.ini"));
+    const QString direct = QStringLiteral("%1,%2").arg(a).arg(server.port());
+    const QString named = a + QStringLiteral("\\ERP");
+    const QString tdsver = QStringLiteral("TDSVER");
+    const QString tdsport = QStringLiteral("TDSPORT");
+    const QString tdshost = QStringLiteral("TDSHOST");
+    const QString otherPort = QString::number(portListener.port());
+    const QString notTrusted =
+        QStringLiteral("The server 'SQLTEST' is not trusted: its TLS certificate is not signed by a certificate "
+                       "authority this computer trusts or does not name the host '%1' (or the server broke off the "
+                       "TLS handshake), so the logon was not sent. Name the authority that signed the server's "
+                       "certificate with CAFile= in the [Odbc] group of '%2'.")
+            .arg(a, file);
+    const QString refused =
+        QStringLiteral("TDS_Version=7.0 in the Options of the [Odbc] group of '%1' names no TDS version from 7.1 on, "
+                       "and below 7.1 FreeTDS sends the logon unencrypted while this connection requires encryption, "
+                       "so nothing was sent. Write TDS_Version=7.4 there (7.1 to 7.3 for an older SQL Server), or "
+                       "leave it out.")
+            .arg(file);
+
+    struct Case {
+        const char* what;
+        QString server;
+        QString options;
+        std::map<QString, QString> env;
+        QString site;
+        bool dialled;  // else refused before anything is dialled
+    };
+    const Case cases[] = {
+        {"TDSVER=7.0", direct, QString(), {{tdsver, QStringLiteral("7.0")}}, plainSite, true},
+        {"TDSVER=7.0 over TDS_Version=7.4", direct, QStringLiteral("TDS_Version=7.4"),
+         {{tdsver, QStringLiteral("7.0")}}, plainSite, true},
+        {"TDSPORT, host,port", direct, QString(), {{tdsport, otherPort}}, plainSite, true},
+        {"TDSPORT, host\\instance", named, QString(), {{tdsport, otherPort}}, plainSite, true},
+        {"TDSHOST", direct, QString(), {{tdshost, b}}, plainSite, true},
+        {"the site's [global] tds version = 7.0", direct, QString(), {}, tds70Site, true},
+        {"all of them", named, QString(), {{tdsver, QStringLiteral("7.0")}, {tdsport, otherPort}, {tdshost, b}},
+         tds70Site, true},
+        {"TDS_Version=7.0 with encryption required", direct, QStringLiteral("TDS_Version=7.0;Encryption=require"), {},
+         plainSite, false},
+        {"TDS_Version=7.0, encryption required by default, under the site's 7.0", named,
+         QStringLiteral("TDS_Version=7.0"), {{tdsver, QStringLiteral("7.0")}}, tds70Site, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before[] = {server.dials(), server.preLogins(), server.clearLogins(), server.logins(),
+                              portListener.dials(), hostListener.dials()};
+        const qsizetype asked = browser.asked().size();
+        OdbcServerConfig config = FreeTds(c.server);
+        config.options = c.options;
+        config.configFile = file;
+        std::map<QString, QString> env = c.env;
+        env[QStringLiteral("FREETDSCONF")] = c.site;
+        const QString error = LogOnInChild(config, env);
+        EXPECT_EQ(server.dials() - before[0], c.dialled ? 1 : 0);
+        EXPECT_EQ(server.preLogins() - before[1], c.dialled ? 1 : 0);
+        EXPECT_EQ(server.clearLogins() - before[2], 0);
+        EXPECT_EQ(server.logins() - before[3], 0);
+        EXPECT_EQ(portListener.dials() - before[4], 0);
+        EXPECT_EQ(hostListener.dials() - before[5], 0);
+        EXPECT_EQ(browser.asked().mid(asked),
+                  c.dialled && c.server == named ? QStringList{QStringLiteral("ERP")} : QStringList());
+        EXPECT_EQ(error.toStdString(), (c.dialled ? notTrusted : refused).toStdString());
+    }
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ void TdsStandIn::serve()
         const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
+        ++m_dials;
         handle(client);
         ::close(client);
     }
@@ -201,7 +202,11 @@ void TdsStandIn::handle(int client)
 {
     uint8_t type = 0;
     std::vector<uint8_t> payload;
-    if (!ReadPacket(client, type, payload, m_stop) || type != kPreLogin)
+    if (!ReadPacket(client, type, payload, m_stop))
+        return;
+    if (type == kLogin7)
+        ++m_clearLogins;
+    if (type != kPreLogin)
         return;
     ++m_preLogins;
     if (m_issued.certificate.isEmpty())

@@ -54,6 +54,10 @@ public:
     bool listen(const QString& address, uint16_t port);
     uint16_t port() const { return m_port; }
 
+    // The connections made to it, and the logons that came first on one, in
+    // the clear, with no pre-login (and so no TLS) before them.
+    int dials() const { return m_dials.load(); }
+    int clearLogins() const { return m_clearLogins.load(); }
     int preLogins() const { return m_preLogins.load(); }
     int handshakes() const { return m_handshakes.load(); }
     int logins() const { return m_logins.load(); }
@@ -74,6 +78,8 @@ private:
     QByteArray m_loginPacket;
     QStringList m_batches;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_dials{0};
+    std::atomic<int> m_clearLogins{0};
     std::atomic<int> m_preLogins{0};
     std::atomic<int> m_handshakes{0};
     std::atomic<int> m_logins{0};
