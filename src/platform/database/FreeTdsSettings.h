@@ -4,10 +4,11 @@
 // the certificate authorities that TLS checks a server's certificate against:
 // without them it accepts any certificate and sends the logon. So each SQL
 // Server the program reaches through FreeTDS gets a section of a freetds.conf of
-// the process's own (its host, its port or instance, encryption, the CA file
-// and the host-name check), which the connection string names by Servername=.
-// That file begins with the [global] settings of the site's own freetds.conf,
-// so what the site sets there still holds, but for its port and instance: each
+// the process's own (its host, its port or instance, encryption, the TDS
+// version, the CA file and the host-name check), which the connection string
+// names by Servername=. That file begins with the [global] settings of the
+// site's own freetds.conf, so what the site sets there still holds, but for its
+// port, instance and TDS version: each
 // section says its own, and FreeTDS asks an instance's port of the SQL Server
 // Browser only when no port is set at all, so a [global] "port = 1433" would
 // send every named instance to the default one. FREETDSCONF points FreeTDS at

@@ -2,7 +2,6 @@
 
 #include "base/AppError.h"
 #include "base/AuUtilities.h"
-#include "base/SqlText.h"
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/DatabaseServer.h"
 #include "platform/database/FreeTdsSettings.h"
@@ -18,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QDateTime>
 #include <dlfcn.h>
 #include <mutex>
 #include <sqlite3.h>
