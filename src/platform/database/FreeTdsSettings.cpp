@@ -121,7 +121,7 @@ bool IsVersionKey(const QString& key)
     return key.compare(QLatin1String("TDS_Version"), Qt::CaseInsensitive) == 0;
 }
 
-// The versions over which FreeTDS encrypts ("8.0" it reads as 7.1), dotted or not.
+// The versions over which FreeTDS encrypts (it takes "8.0" for one of 7.x), dotted or not.
 bool Encrypts(const QString& version)
 {
     static const QStringList encrypting{QStringLiteral("71"), QStringLiteral("72"), QStringLiteral("73"),
