@@ -142,6 +142,18 @@ TEST_F(ViewEditorAccessibilityTest, ImportColumnsLookupAndListAreNamedByTheirLab
         ASSERT_TRUE(iface);
         EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.name.toStdString());
     }
+    // And nothing else the user operates there goes unnamed.
+    QStringList unnamed;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus || control->focusProxy())
+            continue;
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QAccessibleInterface* iface = Accessible(control);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 (%2)").arg(control->objectName(), control->metaObject()->className());
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
     Unload(dialog);
 }
 
