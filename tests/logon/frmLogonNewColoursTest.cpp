@@ -161,9 +161,11 @@ TEST_F(LogonColoursTest, WhatTheWindowShowsReadsOnADarkAndOnALightDesktop)
              QToolButton* button = t.w->cmdEditProfiles;
              QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(), button);
              std::vector<Reading> readings;
-             for (QWidget* top : QApplication::topLevelWidgets())
-                 if (auto* tip = qobject_cast<QLabel*>(top); tip && tip->isVisible() && tip->windowType() == Qt::ToolTip)
+             for (QWidget* top : QApplication::topLevelWidgets()) {
+                 auto* tip = qobject_cast<QLabel*>(top);
+                 if (tip && tip->isVisible() && tip->windowType() == Qt::ToolTip)
                      readings.push_back({tip->text(), DrawnColoursOf(tip)});
+             }
              QToolTip::hideText();
              return readings;
          }},

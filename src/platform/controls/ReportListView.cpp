@@ -249,7 +249,8 @@ void ListItem::SetSelected(bool selected)
     else
         sm->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (list->m_current == this)
-        sm->setCurrentIndex(static_cast<ReportListTree*>(list->m_tree)->FocusCell(m_row), QItemSelectionModel::NoUpdate);
+        sm->setCurrentIndex(static_cast<ReportListTree*>(list->m_tree)->FocusCell(m_row),
+                            QItemSelectionModel::NoUpdate);
 }
 
 void ListItem::EnsureVisible()

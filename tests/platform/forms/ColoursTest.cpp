@@ -70,7 +70,8 @@ TEST(PaletteColours, BoxesAndDialogsReadWhateverInkTheirOwnerGivesItsLabels)
     for (const bool dark : {true, false}) {
         for (const char* ink : inks) {
             for (const Case& c : windows) {
-                SCOPED_TRACE(std::string(c.what) + ", owner's ink " + ink + (dark ? ", dark desktop" : ", light desktop"));
+                SCOPED_TRACE(std::string(c.what) + ", owner's ink " + ink +
+                             (dark ? ", dark desktop" : ", light desktop"));
                 DesktopPaletteScope palette(dark);
                 auto owner = std::make_unique<Form>(QStringLiteral("frmOwner"));
                 KeepAfterUnload(owner.get());
