@@ -49,6 +49,9 @@
 #                     theme): the main window with All Views and Orders
 #   dark-help-window.png  the help window on the same dark desktop: its page keeps its
 #                     light ground, its panes follow the palette
+#   dark-logon-wrong-password.png  the logon window on the same dark desktop after a
+#                     wrong password: the box over it in the palette's colours, the
+#                     window keeping its own light skin
 #   laptop-main-window.png  on a 1280 x 720 screen (1920 x 1080 at 150 %), the main window
 #                     where it first opens, whole on the screen, with All Views listed
 # Installs Xvfb, ImageMagick, xdotool and the X utilities with apt-get when they
@@ -646,6 +649,22 @@ shoot "$MAIN" dark-main-window.png
 help_from "$MAIN" 80 40
 sleep 1.5
 shoot "$HELP" dark-help-window.png
+stop_app
+# The logon window with settings of its own (no user id stored: the focus starts in
+# the user id box), a wrong password and Enter.
+QUILLON_REGISTRY_DIR=$WORK/registry-dark "$BUILD_DIR/quillon-db" add-demo-profile --server "$SERVER" >/dev/null
+QUILLON_REGISTRY_DIR=$WORK/registry-dark QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
+  XDG_CURRENT_DESKTOP=KDE "$BUILD_DIR/quillon" &
+APP_PID=$!
+LOGON=$(wait_window "quillon Login")
+xdotool windowmove "$LOGON" 60 60
+sleep 0.5
+xdotool type --delay 40 jdoe
+xdotool key Tab
+xdotool type --delay 40 wrong
+xdotool key Return
+wait_window "Attention Required" >/dev/null
+shoot_shaped "$LOGON" dark-logon-wrong-password.png
 stop_app
 
 # ---- a laptop's screen: 1920 x 1080 at 150 % gives 1280 x 720 logical pixels. The main

@@ -112,14 +112,18 @@ frmLogonNew::~frmLogonNew() = default;
 void frmLogonNew::CreateControls()
 {
     setFont(WindowFont(11));
+    // The window's own controls only, on its light skin: a rule for every label would
+    // reach the message boxes, dialogs and tips the window owns, whose background
+    // follows the desktop's palette (dark ink on a dark box).
     setStyleSheet(QStringLiteral(
-        "QLabel { color: #1f3a5f; background: transparent; }"
-        "QLabel#Label1, QLabel#Label2 { color: #5b6b82; }"
-        "QLineEdit { border: none; background: white; color: #10233d; padding: 0px; margin: 0px;"
+        "frmLogonNew > QLabel { color: #1f3a5f; background: transparent; }"
+        "frmLogonNew > QLabel#Label1, frmLogonNew > QLabel#Label2 { color: #5b6b82; }"
+        "frmLogonNew > QLineEdit, frmLogonNew > QFrame#Frame1 > QLineEdit { border: none; background: white;"
+        "  color: #10233d; padding: 0px; margin: 0px;"
         "  selection-background-color: #2c5285; selection-color: white; }"
-        "QFrame#Frame1 { background: white; border: none; }"
-        "QToolButton { border: none; background: transparent; }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 40); border-radius: 3px; }"));
+        "frmLogonNew > QFrame#Frame1 { background: white; border: none; }"
+        "frmLogonNew > QToolButton { border: none; background: transparent; }"
+        "frmLogonNew > QToolButton:hover { background: rgba(255, 255, 255, 40); border-radius: 3px; }"));
 
     auto label = [this](const char* name, const QString& caption, const QRect& r, Qt::Alignment align) {
         auto* l = new QLabel(caption, this);
@@ -190,6 +194,8 @@ void frmLogonNew::CreateControls()
     cmdEditProfiles->setGeometry(Twips(4215, 225, 315, 315));
     cmdEditProfiles->setToolTip(QStringLiteral("Edit Logon Profiles"));
     cmdEditProfiles->setAutoRaise(true);
+    // Its icon is all it shows: a screen reader says what it does.
+    cmdEditProfiles->setAccessibleName(QStringLiteral("Edit Logon Profiles"));
 
     picOk = new PictureBox(this);
     picOk->setObjectName(QStringLiteral("picOk"));

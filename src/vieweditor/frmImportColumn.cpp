@@ -40,11 +40,14 @@ frmImportColumn::frmImportColumn() : Form(QStringLiteral("frmImportColumn")), m_
     m_lkupView = new eLookUp(this);
     m_lkupView->setObjectName(QStringLiteral("lkupView"));
     auto* lblAvailable = new QLabel(QStringLiteral("Available Columns"), this);
+    // The lookup and the list are named by their labels, for screen readers.
+    m_lblSourceListLabel->setBuddy(m_lkupView);
     m_lstViews = new ReportListView(this);
     m_lstViews->setObjectName(QStringLiteral("lstViews"));
     m_lstViews->SetFullRowSelect(true);
     m_lstViews->SetHideSelection(false);
     m_lstViews->setMinimumSize(440, 200);
+    lblAvailable->setBuddy(m_lstViews);
     const importednames::NameBoxes names = importednames::MakeNameBoxes(this, kMaxNameLength);
     auto* lblColumnName = names.lblColumnName;
     m_txtColumnName = names.txtColumnName;

@@ -10,6 +10,8 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <memory>
 
@@ -99,6 +101,23 @@ TEST_F(LogonAccessibilityTest, TheProfileBoxIsNamedAndDescribedAsAProfileAndOnly
         FocusedUnder(Accessible(w.get()), focused);
         EXPECT_EQ(focused.size(), 1) << qPrintable(focused.join(QStringLiteral(", ")));
     }
+}
+
+TEST_F(LogonAccessibilityTest, EveryControlAUserOperatesHasAName)
+{
+    QStringList unnamed;
+    for (QWidget* control : w->findChildren<QWidget*>()) {
+        const bool operated = control->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(control) ||
+                              qobject_cast<PictureBox*>(control);
+        if (!control->isVisible() || !operated)
+            continue;
+        QAccessibleInterface* iface = Accessible(control);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << control->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QStringLiteral(", ")));
+    // The edit button says what its tip says.
+    EXPECT_EQ(Accessible(w->cmdEditProfiles)->text(QAccessible::Name).toStdString(), "Edit Logon Profiles");
 }
 
 }  // namespace

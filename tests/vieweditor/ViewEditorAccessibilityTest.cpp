@@ -1,11 +1,18 @@
 // The view editor as a screen reader reads it: a dialog, its tabs named by their
-// words, its lists by their labels and its picture buttons by what they do.
+// words, its lists by their labels and its picture buttons by what they do; the
+// row a list's focus is on, by the name it shows; Import Column's lookup and list
+// by their labels.
 
 #include "vieweditor/ViewEditorTestSupport.h"
 
+#include "AccessibleFocus.h"
 #include "platform/controls/ReportListView.h"
+#include "vieweditor/frmImportColumn.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -61,6 +68,93 @@ TEST_F(ViewEditorAccessibilityTest, TheTabsListsAndArrowButtonsHaveNamesAndTheEd
     // The captions keep their blanks.
     EXPECT_EQ(d->SSTab1()->tabText(0), QStringLiteral("Columns "));
     Unload(d);
+}
+
+TEST_F(ViewEditorAccessibilityTest, DownInEachListIsHeardAsTheNameTheRowShows)
+{
+    struct Case {
+        int tab;
+        bool selected;  // the selected list, else the pick list
+        const char* list;
+    };
+    const Case cases[] = {
+        {0, true, "Selected Columns"},   {0, false, "Unselected Columns"}, {1, true, "Selected Filters"},
+        {1, false, "Unselected Filters"}, {2, true, "Selected Functions"}, {2, false, "Unselected Functions"},
+        {3, true, "Selected Links"},     {3, false, "Unselected Links"},
+    };
+    frmListViewEdit* d = nullptr;
+    OpenEdit(ViewId(QStringLiteral("ORDERS_1")), nullptr, [&] {
+        for (Form* f : LoadedForms())
+            if (auto* editor = qobject_cast<frmListViewEdit*>(f))
+                d = editor;
+        ASSERT_TRUE(d);
+        QApplication::setActiveWindow(d);
+        // Two columns and two filters taken out, so that each pick list has rows to move through.
+        for (int tab : {0, 1}) {
+            ReportListView* selected = d->lvwList(tab);
+            selected->UnSelectAll();
+            selected->SetSelectedItem(selected->Item(2));
+            selected->Item(3)->SetSelected(true);
+            Press(d, tab, d->cmdRemoveList(tab));
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.list);
+            d->SSTab1()->setCurrentIndex(c.tab);
+            ReportListView* list = c.selected ? d->lvwList(c.tab) : d->lvwPickList(c.tab);
+            ASSERT_GE(list->ItemCount(), 2);
+            list->Tree()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list->Tree(), Qt::Key_Down);
+            QTest::keyClick(list->Tree(), Qt::Key_Down);
+            ASSERT_TRUE(list->SelectedItem());
+            // What the row shows first: the column's, filter's, function's or view's name.
+            const QString shown = list->SelectedItem()->SubItem(1);
+            EXPECT_FALSE(shown.isEmpty());
+            EXPECT_EQ(FocusedItemName(list->Tree()).toStdString(), shown.toStdString());
+        }
+    });
+    ASSERT_TRUE(d);
+    Unload(d);
+}
+
+TEST_F(ViewEditorAccessibilityTest, ImportColumnsLookupAndListAreNamedByTheirLabels)
+{
+    auto* dialog = new frmImportColumn;
+    int32_t view = ViewId(QStringLiteral("ORDERS_1"));
+    dialog->Init(view);
+    Show(dialog);
+    ASSERT_TRUE(dialog->lkupView()->WaitUntilLoaded());
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* what;
+        QWidget* control;  // what reports the focus
+        QString name;
+    };
+    const Case cases[] = {
+        {"the lookup", dialog->lkupView()->Combo(), QStringLiteral("Linked Views")},
+        {"the lookup's box", dialog->lkupView()->Combo()->lineEdit(), QStringLiteral("Linked Views")},
+        {"the list", dialog->lstViews()->Tree(), QStringLiteral("Available Columns")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QAccessibleInterface* iface = Accessible(c.control);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.name.toStdString());
+    }
+    // And nothing else the user operates there goes unnamed.
+    QStringList unnamed;
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus || control->focusProxy())
+            continue;
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QAccessibleInterface* iface = Accessible(control);
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 (%2)").arg(control->objectName(), control->metaObject()->className());
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+    Unload(dialog);
 }
 
 }  // namespace

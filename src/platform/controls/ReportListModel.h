@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QTreeView>
 
 class ReportListView;
 class ListItem;
@@ -37,6 +38,27 @@ public:
 
 private:
     ReportListView* m_list;
+};
+
+// The list's item view. Its current cell, which a screen reader reads as the
+// focused item, is always in a column the user sees: a column of width 0 holds
+// what the program keeps for a row (an id, an order) and never takes the focus,
+// however the row is reached (keys, a click, the program).
+class ReportListTree : public QTreeView {
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+    // The first column the user sees, in header order; -1 when none has a width.
+    int ShownColumn() const;
+    bool IsColumnShown(int column) const;
+    // The row's cell that takes the focus: in the first column the user sees.
+    QModelIndex FocusCell(int row) const;
+    // Moves the current cell to a shown column of its row, when it is in a column
+    // no longer seen (after a width changed).
+    void KeepCurrentShown();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 };
 
 // Header sections that draw their image right of the caption.

@@ -53,6 +53,47 @@ private:
 
 }  // namespace
 
+// ---------------------------------------------------------------- the item view
+
+int ReportListTree::ShownColumn() const
+{
+    const QHeaderView* h = header();
+    for (int visual = 0; visual < h->count(); ++visual)
+        if (IsColumnShown(h->logicalIndex(visual)))
+            return h->logicalIndex(visual);
+    return -1;
+}
+
+bool ReportListTree::IsColumnShown(int column) const
+{
+    return column >= 0 && column < header()->count() && !header()->isSectionHidden(column) &&
+           header()->sectionSize(column) > 0;
+}
+
+QModelIndex ReportListTree::FocusCell(int row) const
+{
+    return model()->index(row, std::max(0, ShownColumn()));
+}
+
+void ReportListTree::KeepCurrentShown()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !IsColumnShown(current.column()) && ShownColumn() >= 0)
+        selectionModel()->setCurrentIndex(FocusCell(current.row()), QItemSelectionModel::NoUpdate);
+}
+
+void ReportListTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (current.isValid() && !IsColumnShown(current.column()) && ShownColumn() >= 0) {
+        // The row's shown cell takes the focus instead; that change comes back here
+        // and is announced. The row left behind is drawn again without its focus.
+        viewport()->update();
+        selectionModel()->setCurrentIndex(FocusCell(current.row()), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    QTreeView::currentChanged(current, previous);
+}
+
 QString FormatSystemCurrency(const Variant& value)
 {
     double amount = 0;
@@ -208,7 +249,8 @@ void ListItem::SetSelected(bool selected)
     else
         sm->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (list->m_current == this)
-        sm->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        sm->setCurrentIndex(static_cast<ReportListTree*>(list->m_tree)->FocusCell(m_row),
+                            QItemSelectionModel::NoUpdate);
 }
 
 void ListItem::EnsureVisible()
@@ -228,7 +270,7 @@ ReportListView::ReportListView(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_model = new ReportListModel(this);
-    m_tree = new QTreeView(this);
+    m_tree = new ReportListTree(this);
     m_tree->setHeader(new ReportListHeader(m_tree));
     m_tree->setModel(m_model);
     m_tree->setRootIsDecorated(false);
@@ -259,6 +301,7 @@ ReportListView::ReportListView(QWidget* parent) : QWidget(parent)
     connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (!m_widthsApplying && section >= 0 && section < ColumnCount())
             m_columns[static_cast<size_t>(section)]->m_width = size * TwipsPerPixelX();
+        static_cast<ReportListTree*>(m_tree)->KeepCurrentShown();
     });
     connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() < ItemCount())
@@ -554,7 +597,8 @@ void ReportListView::pushSelection()
     sm->select(selection, QItemSelectionModel::ClearAndSelect);
     if (m_current && last >= 0) {
         renumber();
-        sm->setCurrentIndex(m_model->index(m_current->m_row, 0), QItemSelectionModel::NoUpdate);
+        sm->setCurrentIndex(static_cast<ReportListTree*>(m_tree)->FocusCell(m_current->m_row),
+                            QItemSelectionModel::NoUpdate);
     } else {
         sm->clearCurrentIndex();
     }

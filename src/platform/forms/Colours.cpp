@@ -1,5 +1,7 @@
 #include "platform/forms/Colours.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,3 +36,12 @@ QColor ReadableTextOn(const QColor& background, const QColor& preferred)
 }
 
 bool IsDarkColour(const QColor& colour) { return Luminance(colour) < 0.18; }
+
+void DrawWithPaletteColours(QWidget* window)
+{
+    if (!window)
+        return;
+    // A widget's own rules win over those it inherits, whatever their selectors; the
+    // labels show the window's background, which the palette gives.
+    window->setStyleSheet(QStringLiteral("QLabel { color: palette(window-text); background: transparent; }"));
+}

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 // The contrast ratio of two colours, 1 (the same) to 21 (black on white), as the
 // accessibility guidelines measure it.
 double ContrastRatio(const QColor& a, const QColor& b);
@@ -12,3 +14,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 QColor ReadableTextOn(const QColor& background, const QColor& preferred);
 // True for a background of a dark palette (its text is light).
 bool IsDarkColour(const QColor& colour);
+// A box or dialog that speaks for a window draws the text of its labels with the
+// palette its background comes from: a style sheet the owning window sets for its
+// own controls cascades to the windows it owns, and its ink would land on the
+// palette's background (dark on dark, or light on light).
+void DrawWithPaletteColours(QWidget* window);

@@ -1,5 +1,6 @@
 #include "platform/forms/DatabaseBusyWait.h"
 
+#include "platform/forms/Colours.h"
 #include "platform/forms/FormsRuntime.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ QDialog* MakeDialog(State& s, const QString& message)
     dialog->setWindowTitle(QApplication::applicationName().isEmpty() ? QStringLiteral("Database Busy")
                                                                       : QApplication::applicationName());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    DrawWithPaletteColours(dialog);
     auto* layout = new QVBoxLayout(dialog);
     auto* label = new QLabel(message, dialog);
     label->setObjectName(QStringLiteral("lblMessage"));

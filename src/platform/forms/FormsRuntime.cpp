@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "base/ProgramDefinition.h"
 #include "platform/forms/Accessibility.h"
+#include "platform/forms/Colours.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,6 +90,7 @@ int showRealBox(const MessageBoxRequest& r)
     QMessageBox& box = *made;
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(r.title);
+    DrawWithPaletteColours(&box);
     // Shown as the plain text it is: a prompt that happens to hold "<b>" is not markup.
     // CR LF, a lone CR and a lone LF each break the line, as the platform's boxes do.
     QString shown = r.prompt;
