@@ -40,7 +40,8 @@ TEST(SqlServerScripts, TheScriptsPassTheCheckAndCoverTheSchema)
     // indexed texts get a length SQL Server can index; long texts none
     EXPECT_TRUE(company.contains(QLatin1String("PrincipalID nvarchar(255) NOT NULL")));
     EXPECT_TRUE(company.contains(QLatin1String("FromSQL nvarchar(max) NOT NULL")));
-    EXPECT_FALSE(company.contains(QLatin1String("TRIGGER")));
+    // The embedded server's own triggers are not SQL Server's.
+    EXPECT_FALSE(company.contains(QLatin1String("CREATE TRIGGER")));
 }
 
 TEST(SqlServerScripts, TheCheckFindsWhatASqlServerOrASecondRunWouldRefuse)
@@ -168,7 +169,10 @@ TEST(SqlServerScripts, TheCompanyScriptEndsWithEveryProcedureInABatchOfItsOwnAft
         EXPECT_GT(at, previous) << it.key().toStdString();
         previous = at;
     }
-    EXPECT_TRUE(company.endsWith(procedures.last().trimmed() + QLatin1String("\nGO\n")));
+    // Only the release of what it installed comes after them.
+    const qsizetype release = company.indexOf(QLatin1String("GO\nUPDATE dbo.LdCompanyRelease"));
+    EXPECT_EQ(release, company.indexOf(procedures.last().trimmed() + QLatin1String("\nGO\n")) +
+                           procedures.last().trimmed().size() + 1);
     // The part that runs as its owner is denied to everyone right after it is made,
     // before any logins script: only the two procedures of its owner reach it.
     EXPECT_TRUE(company.contains(procedures.value(QStringLiteral("Ld_ChangeSQLView")).trimmed() +

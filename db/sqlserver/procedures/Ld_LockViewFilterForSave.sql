@@ -1,5 +1,6 @@
 -- Ld_LockViewFilterForSave @ViewFilterID, @ViewID, @CreatorID, @FilterName: the
--- versions (LastUpdate as text, as Ld_GetViewFilters gives it, and UpdatorID) of
+-- versions (LastUpdate as text, as Ld_GetViewFilters gives it, UpdatorID and the
+-- row version as text) of
 -- the saved search @ViewFilterID and of the searches of @ViewID by @CreatorID named
 -- @FilterName, by row id, which a store or delete of a search reads first, inside
 -- its transaction: whether another save of the search came since the window
@@ -30,7 +31,8 @@ BEGIN
     SELECT f.ViewFilterID AS ViewFilterID,
            f.FilterName AS FilterName,
            CONVERT(nvarchar(23), f.LastUpdate, 121) AS LastUpdate,
-           f.UpdatorID AS UpdatorID
+           f.UpdatorID AS UpdatorID,
+           CONVERT(nvarchar(20), f.RowVersion) AS RowVersion
     FROM dbo.LdViewFilters f WITH (UPDLOCK, HOLDLOCK)
     WHERE f.ViewFilterID = @ViewFilterID
        OR (f.ViewID = @ViewID AND TRIM(f.CreatorID) = TRIM(@CreatorID) COLLATE Latin1_General_CI_AS
