@@ -246,7 +246,7 @@ QString RowVersionStatements()
             QStringList updated;
             for (const QString& c : t.columns)
                 updated << QStringLiteral("UPDATE(%1)").arg(c);
-            which = QStringLiteral("    IF NOT (%1)\n        RETURN;\n").arg(updated.join(QStringLiteral(" OR ")));
+            which = QStringLiteral("    IF NOT (%1)\n        RETURN;\n").arg(updated.join(QStringLiteral("\n            OR ")));
         }
         out += QStringLiteral("CREATE OR ALTER TRIGGER dbo.%1_RowVersion ON dbo.%1 AFTER UPDATE\n"
                               "AS\n"

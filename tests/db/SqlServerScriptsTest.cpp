@@ -7,6 +7,7 @@
 
 #include "db/DemoCompany.h"
 #include "db/EmbeddedServer.h"
+#include "db/SchemaRowVersions.h"
 #include "db/procedures/Procedures.h"
 #include "platform/database/HostProcedures.h"
 
@@ -193,6 +194,41 @@ QMap<QString, QString> ByDatabase(const QString& script)
             parts[current] += line + QLatin1Char('\n');
     }
     return parts;
+}
+
+// A company set up by an earlier script is brought to this release by running the
+// company script again: each table gets its row version before any procedure that
+// reads it is made, and the trigger that raises it on every write; and the release
+// is recorded only once everything before it has run.
+TEST(SqlServerScripts, TheCompanyScriptBringsAnEarlierCompanyToThisReleaseAndRecordsItLast)
+{
+    const QString company = erpdb::SqlServerCompanyScript(QStringLiteral("DemoCo"));
+    const qsizetype firstProcedure = company.indexOf(QLatin1String("CREATE OR ALTER PROCEDURE"));
+    ASSERT_GT(firstProcedure, 0);
+    for (const char* table : {"LdViews", "LdViewFilters"}) {
+        SCOPED_TRACE(table);
+        const qsizetype created = company.indexOf(QStringLiteral("CREATE TABLE dbo.%1 (").arg(QLatin1String(table)));
+        const qsizetype added = company.indexOf(QStringLiteral("IF COL_LENGTH(N'dbo.%1', N'RowVersion') IS NULL\n"
+                                                               "ALTER TABLE dbo.%1 ADD RowVersion bigint NOT NULL")
+                                                    .arg(QLatin1String(table)));
+        const qsizetype trigger =
+            company.indexOf(QStringLiteral("GO\nCREATE OR ALTER TRIGGER dbo.%1_RowVersion ON dbo.%1 AFTER UPDATE\n")
+                                .arg(QLatin1String(table)));
+        EXPECT_GT(added, created);
+        EXPECT_GT(trigger, added);
+        EXPECT_LT(trigger, firstProcedure);
+    }
+    // A list window recording its last used search is no write of the view.
+    const QString viewTrigger = company.section(QLatin1String("CREATE OR ALTER TRIGGER dbo.LdViews_RowVersion"), 1)
+                                    .section(QLatin1String("\nGO\n"), 0, 0);
+    for (const QString& column : erpdb::ViewDefinitionColumns())
+        EXPECT_TRUE(viewTrigger.contains(QStringLiteral("UPDATE(%1)").arg(column))) << column.toStdString();
+    EXPECT_FALSE(viewTrigger.contains(QLatin1String("LastUsedFilter")));
+    EXPECT_TRUE(company.endsWith(
+        QStringLiteral("GO\nUPDATE dbo.LdCompanyRelease SET ScriptRelease = %1 WHERE ReleaseID = 1;\n"
+                       "INSERT INTO dbo.LdCompanyRelease (ReleaseID, ScriptRelease)\n"
+                       "SELECT 1, %1 WHERE NOT EXISTS (SELECT 1 FROM dbo.LdCompanyRelease WHERE ReleaseID = 1);\nGO\n")
+            .arg(erpdb::kCompanyRelease)));
 }
 
 TEST(SqlServerScripts, TheLoginsGetTheRightsTheEmbeddedServerGivesThemAndNoPasswordIsInTheScript)

@@ -1,8 +1,7 @@
 -- Ld_LockViewFilterForSave @ViewFilterID, @ViewID, @CreatorID, @FilterName: the
 -- versions (LastUpdate as text, as Ld_GetViewFilters gives it, UpdatorID and the
--- row version as text) of
--- the saved search @ViewFilterID and of the searches of @ViewID by @CreatorID named
--- @FilterName, by row id, which a store or delete of a search reads first, inside
+-- row version as text) of the saved search @ViewFilterID and of the searches of
+-- @ViewID by @CreatorID named @FilterName, by row id, which a store or delete of a search reads first, inside
 -- its transaction: whether another save of the search came since the window
 -- applied it, whether it is gone, and whether its name now has a row. The rows and
 -- the range of the name are held (update and range locks) until the caller's

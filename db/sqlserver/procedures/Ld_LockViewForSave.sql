@@ -1,7 +1,7 @@
 -- Ld_LockViewForSave @ViewID: the view's LastUpdate (as text, as Ld_GetView gives
--- it), UpdatorID and row version (as text), which a save of the view reads first, inside its transaction,
--- to learn whether another save came since the definition was read; no row for a
--- view that is gone. The row's update lock is held until the caller's transaction
+-- it), UpdatorID and row version (as text), which a save of the view reads first,
+-- inside its transaction, to learn whether another save came since the definition
+-- was read; no row for a view that is gone. The row's update lock is held until the caller's transaction
 -- ends, so a second save of the same view waits here until the first has committed
 -- or rolled back, and then reads the version the first wrote: two saves of one view
 -- never interleave. Outside a transaction the lock would end with the statement.
