@@ -4,6 +4,7 @@
 #include "base/CaseFold.h"
 #include "base/SqlLex.h"
 #include "db/Schema.h"
+#include "db/SchemaRowVersions.h"
 #include "platform/database/BrandleDatabase.h"
 
 #include <sqlite3.h>
@@ -145,6 +146,7 @@ void BringCollationInLine(sqlite3* db)
             if (!rows.empty())
                 RewriteStatements(db, rows);
             Run(db, QStringLiteral("REINDEX %1").arg(QLatin1String(kCaseBlindCollation)));
+            BringRowVersionsInLine(db);
             Run(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
         }
         Run(db, QStringLiteral("COMMIT"));

@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+#include "db/SchemaRowVersions.h"
+
 #include "base/AppError.h"
 #include "platform/database/BrandleDatabase.h"
 
@@ -199,7 +201,9 @@ CREATE TABLE LdViews (
     SQLFrom              TEXT      NULL,
     SQLFromEx            TEXT      NULL,
     ColumnString         TEXT      NULL,
-    SQLViewName          TEXT      NULL COLLATE QUILLON_NOCASE
+    SQLViewName          TEXT      NULL COLLATE QUILLON_NOCASE,
+    -- Raised by the database on every write of the view (SchemaRowVersions).
+    RowVersion           BIGINT    NOT NULL DEFAULT 0
 );
 CREATE INDEX LdViews_BaseID ON LdViews (BaseID);
 
@@ -249,7 +253,9 @@ CREATE TABLE LdViewFilters (
     UpdatorID    TEXT(8)  NULL COLLATE QUILLON_NOCASE,
     CreateDate   DATETIME NULL,
     LastUpdate   DATETIME NULL,
-    UseMe        BIT      NOT NULL DEFAULT 1
+    UseMe        BIT      NOT NULL DEFAULT 1,
+    -- Raised by the database on every write of the search (SchemaRowVersions).
+    RowVersion   BIGINT   NOT NULL DEFAULT 0
 );
 CREATE INDEX LdViewFilters_ViewID ON LdViewFilters (ViewID);
 
@@ -399,7 +405,7 @@ QString SystemSchemaSql()
 
 QString CompanySchemaSql()
 {
-    return QString::fromUtf8(kCompanySchema) + BitTriggersSql();
+    return QString::fromUtf8(kCompanySchema) + BitTriggersSql() + RowVersionTriggersSql() + CompanyReleaseSql();
 }
 
 void ExecScript(sqlite3* db, const QString& sql)

@@ -30,9 +30,10 @@ struct sqlite3;
 namespace erpdb {
 
 // The schema version stored in PRAGMA user_version: 2 since the text columns
-// declare the program's collation (an older file is brought in line when the
-// program first opens it: CollationMigration).
-inline constexpr int kSchemaVersion = 2;
+// declare the program's collation, 3 since views and searches carry a row version
+// and the company's release is recorded (an older file is brought in line when
+// the program first opens it: CollationMigration, SchemaRowVersions).
+inline constexpr int kSchemaVersion = 3;
 
 // The complete schema texts (tables, indexes, triggers, views).
 QString SystemSchemaSql();

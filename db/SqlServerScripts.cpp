@@ -2,6 +2,7 @@
 
 #include "db/EmbeddedServer.h"
 #include "db/Schema.h"
+#include "db/SchemaRowVersions.h"
 #include "platform/database/OdbcServers.h"
 
 #include <QDirIterator>
@@ -221,6 +222,58 @@ QStringList CreatedObjects(const QString& sqliteScript)
     return names;
 }
 
+// The row versions of views and searches for a company made by an earlier script
+// (the column, guarded), and the triggers that raise them on every write of a row,
+// by anyone. A view's row counts as written when anything but its last used search
+// changes. The trigger's own update does not count, even where a site switched
+// RECURSIVE_TRIGGERS on.
+QString RowVersionStatements()
+{
+    QString out;
+    struct Table {
+        const char* name;
+        const char* key;
+        QStringList columns;  // empty: every write
+    };
+    const Table tables[] = {{"LdViews", "ViewID", ViewDefinitionColumns()}, {"LdViewFilters", "ViewFilterID", {}}};
+    for (const Table& t : tables) {
+        const QString name = QLatin1String(t.name);
+        out += QStringLiteral("IF COL_LENGTH(N'dbo.%1', N'RowVersion') IS NULL\n"
+                              "ALTER TABLE dbo.%1 ADD RowVersion bigint NOT NULL DEFAULT 0;\nGO\n")
+                   .arg(name);
+        QString which;
+        if (!t.columns.isEmpty()) {
+            QStringList updated;
+            for (const QString& c : t.columns)
+                updated << QStringLiteral("UPDATE(%1)").arg(c);
+            which = QStringLiteral("    IF NOT (%1)\n        RETURN;\n").arg(updated.join(QStringLiteral("\n            OR ")));
+        }
+        out += QStringLiteral("CREATE OR ALTER TRIGGER dbo.%1_RowVersion ON dbo.%1 AFTER UPDATE\n"
+                              "AS\n"
+                              "BEGIN\n"
+                              "    SET NOCOUNT ON;\n"
+                              "    IF TRIGGER_NESTLEVEL(@@PROCID) > 1\n        RETURN;\n"
+                              "%2"
+                              "    UPDATE r SET RowVersion = d.RowVersion + 1\n"
+                              "    FROM dbo.%1 r INNER JOIN deleted d ON d.%3 = r.%3;\n"
+                              "END;\nGO\n")
+                   .arg(name, which, QLatin1String(t.key));
+    }
+    return out;
+}
+
+// The release of the tables and procedures the script installed, which the logon
+// compares with the one the program needs: written last, so that a script stopped
+// by an error (sqlcmd -b) leaves the release recorded before.
+QString ReleaseStatement()
+{
+    return QStringLiteral("UPDATE dbo.%1 SET ScriptRelease = %2 WHERE ReleaseID = 1;\n"
+                          "INSERT INTO dbo.%1 (ReleaseID, ScriptRelease)\n"
+                          "SELECT 1, %2 WHERE NOT EXISTS (SELECT 1 FROM dbo.%1 WHERE ReleaseID = 1);\nGO\n")
+        .arg(QLatin1String(kCompanyReleaseTable))
+        .arg(kCompanyRelease);
+}
+
 }  // namespace
 
 QString SqlServerScriptStart() { return ::tsql::SessionOptions() + QStringLiteral("\nGO\n"); }
@@ -267,7 +320,7 @@ QString SqlServerSystemScript()
 QString SqlServerCompanyScript(const QString& databaseName)
 {
     QString out = Header(databaseName, QStringLiteral("A company database")) +
-                  SqlServerSchemaStatements(CompanySchemaSql());
+                  SqlServerSchemaStatements(CompanySchemaSql()) + RowVersionStatements();
     // The stored procedures the program calls, after the tables and views they read.
     const QMap<QString, QString> procedures = SqlServerProcedures();
     for (auto it = procedures.begin(); it != procedures.end(); ++it) {
@@ -279,7 +332,7 @@ QString SqlServerCompanyScript(const QString& databaseName)
         if (it.key() == QLatin1String(kOwnerProcedure))
             out += QStringLiteral("DENY EXECUTE ON dbo.%1 TO [public];\nGO\n").arg(QLatin1String(kOwnerProcedure));
     }
-    return out;
+    return out + ReleaseStatement();
 }
 
 QSet<QString> SqlServerObjectNames()

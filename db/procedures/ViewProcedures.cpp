@@ -45,7 +45,8 @@ void GetView(ProcedureCall& call)
                      "v.Custom, v.Shared, v.BaseViewID, COALESCE(v.CreatorID, ''), v.LastUsedFilter, "
                      "(SELECT mv.AutoPopulate FROM LdMyViews mv WHERE mv.ViewID = v.ViewID "
                      "AND TRIM(mv.UserID) = TRIM(?2) COLLATE QUILLON_NOCASE ORDER BY mv.MyViewID LIMIT 1), "
-                     "v.SQLViewName, v.CreateSQLView, v.SQLViewApplicationID, v.LastUpdate, v.UpdatorID "
+                     "v.SQLViewName, v.CreateSQLView, v.SQLViewApplicationID, v.LastUpdate, v.UpdatorID, "
+                     "CAST(v.RowVersion AS TEXT) "
                      "FROM LdViews v WHERE v.ViewID = ?1"),
                  call.procedureName);
     st.bind(1, viewId).bind(2, OrNull(userId));
@@ -69,11 +70,12 @@ void GetView(ProcedureCall& call)
                 {"CreateSQLView", adBoolean},
                 {"SQLViewApplicationID", adInteger},
                 {"LastUpdate", adVarChar},
-                {"UpdatorID", adVarChar}});
+                {"UpdatorID", adVarChar},
+                {"RowVersion", adVarChar}});
 }
 
-// Ld_LockViewForSave @ViewID: the view's LastUpdate (as text) and UpdatorID, which
-// a save of the view reads first, inside its transaction, to learn whether another
+// Ld_LockViewForSave @ViewID: the view's LastUpdate (as text), UpdatorID and row
+// version (as text), which a save of the view reads first, inside its transaction, to learn whether another
 // save came since the definition was read; no row for a view that is gone. The
 // save's transaction began by taking the company's write lock, so no other save
 // of the view runs between this read and the save's end.
@@ -82,14 +84,15 @@ void LockViewForSave(ProcedureCall& call)
     const int32_t viewId = RequiredIntArg(call, 0, "@ViewID");
     if (sqlite3_get_autocommit(call.db))
         Fail(call.procedureName, QStringLiteral("must be called inside the transaction of a save of the view."));
-    Statement st(call.db, QStringLiteral("SELECT v.LastUpdate, v.UpdatorID FROM LdViews v WHERE v.ViewID = ?1"),
+    Statement st(call.db, QStringLiteral("SELECT v.LastUpdate, v.UpdatorID, CAST(v.RowVersion AS TEXT) FROM LdViews v "
+                                         "WHERE v.ViewID = ?1"),
                  call.procedureName);
     st.bind(1, viewId);
-    ReturnRows(call, st, {{"LastUpdate", adVarChar}, {"UpdatorID", adVarChar}});
+    ReturnRows(call, st, {{"LastUpdate", adVarChar}, {"UpdatorID", adVarChar}, {"RowVersion", adVarChar}});
 }
 
 // Ld_LockViewFilterForSave @ViewFilterID, @ViewID, @CreatorID, @FilterName: the
-// versions (LastUpdate as text, UpdatorID) of the saved search @ViewFilterID and of
+// versions (LastUpdate as text, UpdatorID, the row version as text) of the saved search @ViewFilterID and of
 // the searches of @ViewID by @CreatorID named @FilterName, by row id, which a store
 // or delete of a search reads first, inside its transaction: whether another save
 // of the search came since the window applied it, whether it is gone, and whether
@@ -104,13 +107,18 @@ void LockViewFilterForSave(ProcedureCall& call)
     if (sqlite3_get_autocommit(call.db))
         Fail(call.procedureName, QStringLiteral("must be called inside the transaction of a write of the search."));
     Statement st(call.db,
-                 QStringLiteral("SELECT ViewFilterID, FilterName, LastUpdate, UpdatorID FROM LdViewFilters "
+                 QStringLiteral("SELECT ViewFilterID, FilterName, LastUpdate, UpdatorID, CAST(RowVersion AS TEXT) "
+                                "FROM LdViewFilters "
                                 "WHERE ViewFilterID = ?1 OR (ViewID = ?2 AND TRIM(CreatorID) = TRIM(?3) COLLATE QUILLON_NOCASE "
                                 "AND FilterName = ?4) ORDER BY ViewFilterID"),
                  call.procedureName);
     st.bind(1, filterId).bind(2, viewId ? Variant(*viewId) : Variant(Null)).bind(3, OrNull(creatorId)).bind(4, OrNull(filterName));
     ReturnRows(call, st,
-               {{"ViewFilterID", adInteger}, {"FilterName", adVarChar}, {"LastUpdate", adVarChar}, {"UpdatorID", adVarChar}});
+               {{"ViewFilterID", adInteger},
+                {"FilterName", adVarChar},
+                {"LastUpdate", adVarChar},
+                {"UpdatorID", adVarChar},
+                {"RowVersion", adVarChar}});
 }
 
 // Ld_GetViewColumns @ViewID, @AllBaseColumns = 0: the view's columns, or (1) every
@@ -186,7 +194,8 @@ void GetAssocViews(ProcedureCall& call)
 // user may see, by name: those shared with all users and the user's own (user ids
 // compare without regard to case or surrounding blanks, as the views catalogue's
 // do). Without a user, every search of the view, for the callers that send none.
-// Each with the version of its row (LastUpdate as text, UpdatorID), which a later
+// Each with the version of its row (LastUpdate as text, UpdatorID, the row version
+// as text), which a later
 // write of the search checks.
 void GetViewFilters(ProcedureCall& call)
 {
@@ -195,7 +204,7 @@ void GetViewFilters(ProcedureCall& call)
     const auto userId = OptionalTextArg(call, 2, "@UserID");
     Statement st(call.db,
                  QStringLiteral("SELECT ViewFilterID, FilterName, FilterString, COALESCE(UseMe, 1), Shared, CreatorID, "
-                                "Complex, LastUpdate, UpdatorID FROM LdViewFilters WHERE ViewID = ?1 "
+                                "Complex, LastUpdate, UpdatorID, CAST(RowVersion AS TEXT) FROM LdViewFilters WHERE ViewID = ?1 "
                                 "AND (?2 IS NULL OR Shared <> 0 OR TRIM(CreatorID) = TRIM(?2) COLLATE QUILLON_NOCASE) "
                                 "ORDER BY FilterName, ViewFilterID"),
                  call.procedureName);
@@ -209,7 +218,8 @@ void GetViewFilters(ProcedureCall& call)
                 {"CreatorID", adVarChar},
                 {"Complex", adBoolean},
                 {"LastUpdate", adVarChar},
-                {"UpdatorID", adVarChar}});
+                {"UpdatorID", adVarChar},
+                {"RowVersion", adVarChar}});
 }
 
 // Ld_IsColumnFilterable @ViewID, @ColumnID NULL, @ColumnName NULL: whether a column of

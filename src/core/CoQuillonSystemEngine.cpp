@@ -11,6 +11,7 @@
 #include "platform/database/OdbcServers.h"
 #include "platform/forms/DatabaseBusyWait.h"
 #include "db/EmbeddedServer.h"
+#include "db/SchemaRowVersions.h"
 
 CoQuillonSystemEnginePtr g_oSystemEngine;
 
@@ -93,6 +94,63 @@ Variant CoQuillonSystemEngine::ShareConnection(const ObjectRef& oSystemEngine)
     g_oSystemEngine = shared_from_this();
     return Variant();
 }
+
+namespace {
+
+// The release of the company database's tables and procedures, as its company
+// script recorded it (on the embedded server, the program that made the file or
+// brought it in line); 1 for a company set up before releases were recorded, which
+// has no table for it.
+int CompanyRelease(BrandleDatabase& dbi)
+{
+    const QString table = QString::fromLatin1(erpdb::kCompanyReleaseTable);
+    const QString exists =
+        dbi.DateForm() == SqlDateForm::SqlServer
+            ? QStringLiteral("SELECT OBJECT_ID(") + QuoteSQLString(QStringLiteral("dbo.") + table) +
+                  QStringLiteral(") AS TableID")
+            : QStringLiteral("SELECT name AS TableID FROM sqlite_master WHERE type = 'table' AND name = ") +
+                  QuoteSQLString(table);
+    BrandleRecordsetPtr rs;
+    bool found = false;
+    if (dbi.OpenRecordset(exists, rs, 0, 1))
+        found = !rs->Item(0).isNull() && !rs->Item(0).isEmpty();
+    dbi.CloseRecordset(rs);
+    int release = 1;
+    if (found) {
+        if (dbi.OpenRecordset(QStringLiteral("SELECT ScriptRelease FROM ") + table + QStringLiteral(" WHERE ReleaseID = 1"),
+                              rs, 0, 1))
+            release = rs->Item(0).toInt32();
+        dbi.CloseRecordset(rs);
+    }
+    return release;
+}
+
+// Why a company of another release than the program's cannot be used, in words a
+// user can pass on: an older one fails every save of a view or a search until the
+// DBA runs this release's company script (safe to run again); a newer one is for a
+// newer program. Empty when the releases agree.
+QString ReleaseRefusal(int company, const QString& database)
+{
+    const int needed = erpdb::kCompanyRelease;
+    if (company < needed)
+        return QStringLiteral("Unable to Log In:  The company database %1 has the tables and procedures of an older "
+                              "release (%2) than this program needs (%3), so views and searches could not be saved. "
+                              "Your database administrator (DBA) must run the company script of this release on it "
+                              "first; it is safe to run again.")
+            .arg(database)
+            .arg(company)
+            .arg(needed);
+    if (company > needed)
+        return QStringLiteral("Unable to Log In:  The company database %1 has the tables and procedures of a newer "
+                              "release (%2) than this program knows (%3). Install the program of that release on this "
+                              "computer; ask your administrator for it.")
+            .arg(database)
+            .arg(company)
+            .arg(needed);
+    return QString();
+}
+
+}  // namespace
 
 bool CoQuillonSystemEngine::refuse(QString& sErr, const QString& message)
 {
@@ -179,6 +237,10 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
             return refuse(sErr, QStringLiteral("Unable to Log In:  Database version must be ") + programVersion +
                                     QStringLiteral(".  Current version is ") + databaseVersion + QStringLiteral("."));
         }
+        // Told here, before anyone meets a missing procedure in the middle of a save.
+        const QString releaseRefusal = ReleaseRefusal(CompanyRelease(dbi), sDatabase);
+        if (!releaseRefusal.isEmpty())
+            return refuse(sErr, releaseRefusal);
 
         g_oSystemEngine = shared_from_this();
         return true;

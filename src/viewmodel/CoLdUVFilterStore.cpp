@@ -44,8 +44,7 @@ std::vector<CoLdUV::LockedFilterRow> CoLdUV::lockFilterRows(BrandleDatabase& dbi
             LockedFilterRow row;
             row.viewFilterID = rs->Item(QStringLiteral("ViewFilterID")).toInt32();
             row.filterName = NullToEmpty(rs->Item(QStringLiteral("FilterName"))).toString();
-            row.version = Version{NullToEmpty(rs->Item(QStringLiteral("LastUpdate"))).toString(),
-                                  TrimBlanks(NullToEmpty(rs->Item(QStringLiteral("UpdatorID"))).toString())};
+            row.version = StoredVersionOf(rs);
             rows.push_back(row);
         }
     }

@@ -142,8 +142,7 @@ std::optional<CoLdUV::Version> CoLdUV::lockStoredVersion(BrandleDatabase& dbi) c
     BrandleRecordsetPtr rs;
     std::optional<Version> version;
     if (dbi.OpenRecordset(QStringLiteral("EXEC Ld_LockViewForSave ") + QString::number(m_viewID), rs, 0, 1))
-        version = Version{NullToEmpty(rs->Item(QStringLiteral("LastUpdate"))).toString(),
-                          TrimBlanks(NullToEmpty(rs->Item(QStringLiteral("UpdatorID"))).toString())};
+        version = StoredVersionOf(rs);
     dbi.CloseRecordset(rs);
     return version;
 }

@@ -70,6 +70,8 @@ StoredVersion StoredVersionOf(const BrandleRecordsetPtr& rs)
             version.lastUpdate = NullToEmpty(rs->Item(i)).toString();
         else if (name.compare(QLatin1String("UpdatorID"), Qt::CaseInsensitive) == 0)
             version.updatorID = TrimBlanks(NullToEmpty(rs->Item(i)).toString());
+        else if (name.compare(QLatin1String("RowVersion"), Qt::CaseInsensitive) == 0)
+            version.rowVersion = NullToEmpty(rs->Item(i)).toString();
     }
     return version;
 }

@@ -32,7 +32,7 @@ int32_t ExistingRowID(BrandleDatabase& dbi, const QString& idField, const QStrin
 // being reported, or the outcome the caller reports, is the one that matters.
 void RollBackQuietly(BrandleDatabase& dbi, const QString& name);
 // The save of the row a recordset's current row was read at, where the result
-// gives its LastUpdate and UpdatorID (empty where it does not).
+// gives its LastUpdate, UpdatorID and RowVersion (empty where it does not).
 StoredVersion StoredVersionOf(const BrandleRecordsetPtr& rs);
 
 // Begins a named transaction, runs f and commits; when f (or the commit) fails,

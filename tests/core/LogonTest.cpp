@@ -7,6 +7,7 @@
 #include "core/CoreTestSupport.h"
 #include "core/StartUp.h"
 #include "core/clsLogonProfile.h"
+#include "db/SchemaRowVersions.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,8 @@ TEST_F(LogonTest, StatementsAreTheOnesTheLogonWrites)
         QStringLiteral("SELECT UserID, UserName, Password FROM CoUsers WHERE UserID = 'jdoe'"),
         QStringLiteral("SELECT Value FROM CoRegKeys rk INNER JOIN CoRegValues rv ON rk.KeyID = rv.KeyID WHERE "
                        "rk.Name = 'System' AND rv.Name = 'Version'"),
+        QStringLiteral("SELECT name AS TableID FROM sqlite_master WHERE type = 'table' AND name = 'LdCompanyRelease'"),
+        QStringLiteral("SELECT ScriptRelease FROM LdCompanyRelease WHERE ReleaseID = 1"),
     };
     EXPECT_EQ(a.engine->DBI().StatementLog(), expected);
 }
@@ -240,6 +243,54 @@ TEST_F(LogonTest, DatabaseVersionMustContainTheProgramVersion)
     Attempt none;
     EXPECT_FALSE(none.Run(kCompany, QStringLiteral("jdoe"), QStringLiteral("secret")));
     EXPECT_EQ(none.err, QStringLiteral("Unable to Log In:  Database version must be 7.6.5.  Current version is ."));
+}
+
+// The release of the company's tables and procedures against the one the program
+// needs: a company of an earlier script (no record, or an older one) is told at
+// logon to need this release's company script, before anyone's save fails on a
+// missing procedure; a newer company is told to this older program. The System\Version
+// check before it is unchanged.
+TEST_F(LogonTest, ACompanyOfAnotherReleaseIsRefusedWithWhatToDo)
+{
+    const QString older = QStringLiteral(
+        "Unable to Log In:  The company database ACMEDB has the tables and procedures of an older release (1) than "
+        "this program needs (2), so views and searches could not be saved. Your database administrator (DBA) must "
+        "run the company script of this release on it first; it is safe to run again.");
+    const QString newer = QStringLiteral(
+        "Unable to Log In:  The company database ACMEDB has the tables and procedures of a newer release (3) than "
+        "this program knows (2). Install the program of that release on this computer; ask your administrator for "
+        "it.");
+    struct Case {
+        const char* what;
+        QString sql;
+        QString refusal;  // empty: logged on
+    } cases[] = {
+        {"set up before releases were recorded", QStringLiteral("DROP TABLE LdCompanyRelease;"), older},
+        {"an older release recorded", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 1;"), older},
+        {"a newer release recorded", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 3;"), newer},
+        {"this release", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 2;"), QString()},
+    };
+    ASSERT_EQ(erpdb::kCompanyRelease, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer fresh;
+        fresh.Exec(c.sql);
+        Attempt a;
+        EXPECT_EQ(a.Run(kCompany, QStringLiteral("jdoe"), QStringLiteral("secret")), c.refusal.isEmpty());
+        EXPECT_EQ(a.err, c.refusal);
+        EXPECT_EQ(a.engine->DBI().IsOpen(), c.refusal.isEmpty());
+        EXPECT_EQ(g_oSystemEngine != nullptr, c.refusal.isEmpty());
+        // Not counted as a failed logon of the user.
+        EXPECT_FALSE(a.err.contains(QStringLiteral("valid user")));
+        // The version check still comes first, word for word.
+        if (!c.refusal.isEmpty()) {
+            fresh.SetVersion(QStringLiteral("7.6.4"));
+            Attempt b;
+            EXPECT_FALSE(b.Run(kCompany, QStringLiteral("jdoe"), QStringLiteral("secret")));
+            EXPECT_EQ(b.err, QStringLiteral("Unable to Log In:  Database version must be 7.6.5.  Current version is 7.6.4."));
+        }
+        ResetSession();
+    }
 }
 
 TEST_F(LogonTest, DatabaseFailuresAreRaisedAndLeaveTheSessionEngine)

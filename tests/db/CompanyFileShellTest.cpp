@@ -5,6 +5,7 @@
 #include "SqliteShell.h"
 #include "base/AppError.h"
 #include "base/SqlText.h"
+#include "db/Schema.h"
 #include "platform/database/BrandleDatabase.h"
 #include "platform/database/OdbcBackend.h"
 
@@ -196,7 +197,7 @@ TEST_F(CompanyFileShell, AnOlderFileIsBroughtInLineAtTheFirstOpenOnly)
 {
     MakeOlder();
     EXPECT_EQ(UsersNotFound(), QStringList());
-    EXPECT_EQ(Migrated(), QStringLiteral("ok\n2\n0\n4"));
+    EXPECT_EQ(Migrated(), QStringLiteral("ok\n%1\n0\n4").arg(erpdb::kSchemaVersion));
 
     // A table declared NOCASE after the first open stays so: the second open
     // does not bring the file in line again.
@@ -259,7 +260,7 @@ TEST_F(CompanyFileShell, AnOlderFileFirstOpenedThroughTheOdbcDriverIsBroughtInLi
                           .toString(),
                       user);
     }
-    EXPECT_EQ(Migrated(), QStringLiteral("ok\n2\n0\n4"));
+    EXPECT_EQ(Migrated(), QStringLiteral("ok\n%1\n0\n4").arg(erpdb::kSchemaVersion));
 }
 
 // The first open of an older file killed at any moment leaves the older file or
@@ -314,14 +315,14 @@ TEST_F(CompanyFileShell, AFirstOpenKilledMidwayLeavesTheOlderFileOrTheNewOneWhol
             EXPECT_EQ(RunSqliteShell(File(), {QStringLiteral("PRAGMA integrity_check")}, false).output,
                       QStringLiteral("ok"));
         } else {
-            EXPECT_EQ(version, QStringLiteral("2"));
+            EXPECT_EQ(version, QString::number(erpdb::kSchemaVersion));
             EXPECT_EQ(schema, QStringLiteral("0\n1"));
             EXPECT_EQ(RunSqliteShell(File(), {QStringLiteral("PRAGMA integrity_check")}, true).output,
                       QStringLiteral("ok"));
         }
         const ToolRun again = Tool(setPassword);
         EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
-        EXPECT_EQ(Migrated(), QStringLiteral("ok\n2\n0\n4"));
+        EXPECT_EQ(Migrated(), QStringLiteral("ok\n%1\n0\n4").arg(erpdb::kSchemaVersion));
     }
 }
 

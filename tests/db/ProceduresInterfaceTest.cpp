@@ -107,7 +107,7 @@ TEST_F(ProceduresThroughInterfaceTest, ExecTextGivesTheResultSetsTheViewModelRea
     dbi.CloseRecordset(rs);
 
     EXPECT_FALSE(dbi.OpenRecordset(QStringLiteral("EXEC Ld_GetView 999,'jdoe'"), rs, 0, 1));
-    EXPECT_EQ(rs->FieldCount(), 20);
+    EXPECT_EQ(rs->FieldCount(), 21);
     dbi.CloseRecordset(rs);
 
     ASSERT_TRUE(dbi.OpenRecordset(QStringLiteral("EXEC Ld_GetViewColumns 1,1"), rs, 0, 1));

@@ -24,7 +24,7 @@ TEST_F(ProceduresTest, EachReadingProcedureReturnsTheFieldsTheViewModelReads)
          {Variant(int32_t(1)), Variant("jdoe")},
          {"ViewID", "BaseID", "ViewName", "DisplayName", "Description", "SQLSelect", "SQLFrom", "SQLFromEx",
           "ColumnString", "Custom", "Shared", "BaseViewID", "CreatorID", "LastUsedFilter", "AutoPopulate",
-          "SQLViewName", "CreateSQLView", "SQLViewApplicationID", "LastUpdate", "UpdatorID"}},
+          "SQLViewName", "CreateSQLView", "SQLViewApplicationID", "LastUpdate", "UpdatorID", "RowVersion"}},
         {"Ld_GetViewColumns", {Variant(int32_t(1))}, columnFields},
         {"Ld_GetViewColumns", {Variant(int32_t(1)), Variant(int32_t(1))}, columnFields},
         {"Ld_GetViewColumnFunctions",
@@ -40,7 +40,7 @@ TEST_F(ProceduresTest, EachReadingProcedureReturnsTheFieldsTheViewModelReads)
         {"Ld_GetViewFilters",
          {Variant(int32_t(1)), Variant(int32_t(0))},
          {"ViewFilterID", "FilterName", "FilterString", "UseMe", "Shared", "CreatorID", "Complex", "LastUpdate",
-          "UpdatorID"}},
+          "UpdatorID", "RowVersion"}},
         {"Ld_IsColumnFilterable", {Variant(int32_t(1)), Variant(int32_t(103))}, {"Filterable", "DisplayName"}},
         {"Ld_GetViewColumnFilters", {Variant(int32_t(1))}, columnFields},
     };

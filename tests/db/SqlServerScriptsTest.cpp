@@ -7,6 +7,7 @@
 
 #include "db/DemoCompany.h"
 #include "db/EmbeddedServer.h"
+#include "db/SchemaRowVersions.h"
 #include "db/procedures/Procedures.h"
 #include "platform/database/HostProcedures.h"
 
@@ -40,7 +41,8 @@ TEST(SqlServerScripts, TheScriptsPassTheCheckAndCoverTheSchema)
     // indexed texts get a length SQL Server can index; long texts none
     EXPECT_TRUE(company.contains(QLatin1String("PrincipalID nvarchar(255) NOT NULL")));
     EXPECT_TRUE(company.contains(QLatin1String("FromSQL nvarchar(max) NOT NULL")));
-    EXPECT_FALSE(company.contains(QLatin1String("TRIGGER")));
+    // The embedded server's own triggers are not SQL Server's.
+    EXPECT_FALSE(company.contains(QLatin1String("CREATE TRIGGER")));
 }
 
 TEST(SqlServerScripts, TheCheckFindsWhatASqlServerOrASecondRunWouldRefuse)
@@ -168,7 +170,10 @@ TEST(SqlServerScripts, TheCompanyScriptEndsWithEveryProcedureInABatchOfItsOwnAft
         EXPECT_GT(at, previous) << it.key().toStdString();
         previous = at;
     }
-    EXPECT_TRUE(company.endsWith(procedures.last().trimmed() + QLatin1String("\nGO\n")));
+    // Only the release of what it installed comes after them.
+    const qsizetype release = company.indexOf(QLatin1String("GO\nUPDATE dbo.LdCompanyRelease"));
+    EXPECT_EQ(release, company.indexOf(procedures.last().trimmed() + QLatin1String("\nGO\n")) +
+                           procedures.last().trimmed().size() + 1);
     // The part that runs as its owner is denied to everyone right after it is made,
     // before any logins script: only the two procedures of its owner reach it.
     EXPECT_TRUE(company.contains(procedures.value(QStringLiteral("Ld_ChangeSQLView")).trimmed() +
@@ -189,6 +194,41 @@ QMap<QString, QString> ByDatabase(const QString& script)
             parts[current] += line + QLatin1Char('\n');
     }
     return parts;
+}
+
+// A company set up by an earlier script is brought to this release by running the
+// company script again: each table gets its row version before any procedure that
+// reads it is made, and the trigger that raises it on every write; and the release
+// is recorded only once everything before it has run.
+TEST(SqlServerScripts, TheCompanyScriptBringsAnEarlierCompanyToThisReleaseAndRecordsItLast)
+{
+    const QString company = erpdb::SqlServerCompanyScript(QStringLiteral("DemoCo"));
+    const qsizetype firstProcedure = company.indexOf(QLatin1String("CREATE OR ALTER PROCEDURE"));
+    ASSERT_GT(firstProcedure, 0);
+    for (const char* table : {"LdViews", "LdViewFilters"}) {
+        SCOPED_TRACE(table);
+        const qsizetype created = company.indexOf(QStringLiteral("CREATE TABLE dbo.%1 (").arg(QLatin1String(table)));
+        const qsizetype added = company.indexOf(QStringLiteral("IF COL_LENGTH(N'dbo.%1', N'RowVersion') IS NULL\n"
+                                                               "ALTER TABLE dbo.%1 ADD RowVersion bigint NOT NULL")
+                                                    .arg(QLatin1String(table)));
+        const qsizetype trigger =
+            company.indexOf(QStringLiteral("GO\nCREATE OR ALTER TRIGGER dbo.%1_RowVersion ON dbo.%1 AFTER UPDATE\n")
+                                .arg(QLatin1String(table)));
+        EXPECT_GT(added, created);
+        EXPECT_GT(trigger, added);
+        EXPECT_LT(trigger, firstProcedure);
+    }
+    // A list window recording its last used search is no write of the view.
+    const QString viewTrigger = company.section(QLatin1String("CREATE OR ALTER TRIGGER dbo.LdViews_RowVersion"), 1)
+                                    .section(QLatin1String("\nGO\n"), 0, 0);
+    for (const QString& column : erpdb::ViewDefinitionColumns())
+        EXPECT_TRUE(viewTrigger.contains(QStringLiteral("UPDATE(%1)").arg(column))) << column.toStdString();
+    EXPECT_FALSE(viewTrigger.contains(QLatin1String("LastUsedFilter")));
+    EXPECT_TRUE(company.endsWith(
+        QStringLiteral("GO\nUPDATE dbo.LdCompanyRelease SET ScriptRelease = %1 WHERE ReleaseID = 1;\n"
+                       "INSERT INTO dbo.LdCompanyRelease (ReleaseID, ScriptRelease)\n"
+                       "SELECT 1, %1 WHERE NOT EXISTS (SELECT 1 FROM dbo.LdCompanyRelease WHERE ReleaseID = 1);\nGO\n")
+            .arg(erpdb::kCompanyRelease)));
 }
 
 TEST(SqlServerScripts, TheLoginsGetTheRightsTheEmbeddedServerGivesThemAndNoPasswordIsInTheScript)

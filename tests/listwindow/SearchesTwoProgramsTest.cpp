@@ -275,6 +275,38 @@ TEST_F(SearchesTwoProgramsTest, AdminsSaveOverJdoesSaveIsToldWithWhoAndWhenBefor
     EXPECT_EQ(Stored(kSunbelt), QStringList{kSunbelt + QStringLiteral("|") + kCalifornia + QStringLiteral("|admin")});
 }
 
+// A write of the search that records neither who nor when (a desktop of the
+// previous release, a site's script, a SQL tool on a second connection) is told
+// all the same, naming the search's last save; nothing is written while asked.
+TEST_F(SearchesTwoProgramsTest, AdminsSaveOverAWriteWithoutWhoAndWhenIsToldNamingTheLastSave)
+{
+    const QString name = QStringLiteral("Plain");
+    RunChild(Spec(QStringLiteral("share"), name, kCalifornia));
+    LogOnAs(QStringLiteral("admin"), QStringLiteral("admin"));
+    RecordBoxes(name);
+    frmList* w = Open(kCustomersView);
+    ASSERT_NE(w, nullptr);
+    ChooseSearch(w, name + QStringLiteral(" (jdoe)"));
+    const QString when = When(name);
+    Exec(QStringLiteral("UPDATE LdViewFilters SET FilterString = %1 WHERE FilterName = 'Plain'")
+             .arg(QuoteSQLString(kTexas)));
+    const QString written = Stored(name).join(QLatin1Char('/'));
+    ASSERT_EQ(written, name + QStringLiteral("|") + kTexas + QStringLiteral("|jdoe"));
+    w->pmFilter()->LoadFilter(kWashington, false);
+    boxes.clear();
+    storedWhileAsked.clear();
+
+    answers = {vbCancel};
+    Command(w, "SAVE", false);
+    ASSERT_EQ(boxes.size(), 1u) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+    EXPECT_EQ(boxes[0].prompt.section(QStringLiteral("\r\n"), 0, 2),
+              QStringLiteral("The search 'Plain' was saved by jdoe at ") + when +
+                  QStringLiteral(", after you chose it here.\r\n\r\nDo you want to save your changes over it?"));
+    EXPECT_EQ(storedWhileAsked, QStringList{written});
+    EXPECT_EQ(Stored(name).join(QLatin1Char('/')), written);
+    EXPECT_EQ(w->pmFilter()->WhereText(), kWashington);
+}
+
 TEST_F(SearchesTwoProgramsTest, SaveRenameAndDeleteOverJdoesSaveDoWhatTheUserChooses)
 {
     struct Case {

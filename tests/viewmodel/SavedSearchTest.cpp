@@ -261,7 +261,16 @@ TEST_F(ViewModelTest, AStoreOrDeleteOfASearchChecksItsStoredRowFirstAndWritesNot
         W result;
         const char* newerBy;  // who saved the search the user is told of; nullptr: none
         bool applied;         // the window had applied that search
+        const char* newerWhen = "2026-01-01 10:00:00.000";  // when, as the row says
     };
+    // A write that records neither who nor when (a desktop of the previous release,
+    // a site's script, the sqlite3 shell): the row's last save is named. And a save
+    // by the same user in the same millisecond as the one the window applied.
+    const QString plainWrite =
+        QStringLiteral("UPDATE LdViewFilters SET FilterString = 'WHERE {Total} > 7' WHERE ViewFilterID = 55");
+    const QString sameMoment = QStringLiteral(
+        "UPDATE LdViewFilters SET FilterString = 'WHERE {Total} > 7', UpdatorID = 'JSMITH', "
+        "LastUpdate = LastUpdate WHERE ViewFilterID = 55");
     auto renamed = [](const char* name) {
         return [name](CoLdUV& v) {
             v.Filters()->Item(Variant(int32_t(1)))->FilterName = QString::fromLatin1(name);
@@ -279,6 +288,14 @@ TEST_F(ViewModelTest, AStoreOrDeleteOfASearchChecksItsStoredRowFirstAndWritesNot
         {"a save by another user, store", otherSave, renamed("Big ones"), W::ChangedElsewhere, "BJONES", true},
         {"a save by another user, rename", otherSave, renamed("Bigger"), W::ChangedElsewhere, "BJONES", true},
         {"a save by another user, delete", otherSave, deleted, W::ChangedElsewhere, "BJONES", true},
+        {"a write without who and when, store", plainWrite, renamed("Big ones"), W::ChangedElsewhere, "JSMITH", true,
+         "2026-01-01 09:00:00.000"},
+        {"a write without who and when, rename", plainWrite, renamed("Bigger"), W::ChangedElsewhere, "JSMITH", true,
+         "2026-01-01 09:00:00.000"},
+        {"a write without who and when, delete", plainWrite, deleted, W::ChangedElsewhere, "JSMITH", true,
+         "2026-01-01 09:00:00.000"},
+        {"a save in the same millisecond, store", sameMoment, renamed("Big ones"), W::ChangedElsewhere, "JSMITH", true,
+         "2026-01-01 09:00:00.000"},
         {"the row deleted, store", QStringLiteral("DELETE FROM LdViewFilters WHERE ViewFilterID = 55"),
          renamed("Big ones"), W::Gone, nullptr, false},
         {"the row deleted, delete", QStringLiteral("DELETE FROM LdViewFilters WHERE ViewFilterID = 55"), deleted,
@@ -297,8 +314,8 @@ TEST_F(ViewModelTest, AStoreOrDeleteOfASearchChecksItsStoredRowFirstAndWritesNot
         RunOnFile(QStringLiteral("DELETE FROM LdViewFilters WHERE ViewFilterID NOT IN (55, 56, 57);"
                                  "DELETE FROM LdViewFilters WHERE ViewFilterID = 55;"
                                  "INSERT INTO LdViewFilters (ViewFilterID, ViewID, FilterName, FilterString, Shared, "
-                                 "Complex, CreatorID, UpdatorID) VALUES (55, 12, 'Big ones', 'WHERE {Total} > 100', 1, "
-                                 "0, 'JSMITH  ', 'JSMITH')"));
+                                 "Complex, CreatorID, UpdatorID, LastUpdate) VALUES (55, 12, 'Big ones', "
+                                 "'WHERE {Total} > 100', 1, 0, 'JSMITH  ', 'JSMITH', '2026-01-01 09:00:00.000')"));
         CoLdUVRef view = GetView(12, 0);
         view->Filters();
         view->FilterApplied(1);
@@ -317,7 +334,7 @@ TEST_F(ViewModelTest, AStoreOrDeleteOfASearchChecksItsStoredRowFirstAndWritesNot
         ASSERT_EQ(view->NewerStoredFilter().has_value(), c.newerBy != nullptr);
         if (c.newerBy) {
             EXPECT_EQ(view->NewerStoredFilter()->version.updatorID, QString::fromLatin1(c.newerBy));
-            EXPECT_EQ(view->NewerStoredFilter()->version.lastUpdate, QStringLiteral("2026-01-01 10:00:00.000"));
+            EXPECT_EQ(view->NewerStoredFilter()->version.lastUpdate, QString::fromLatin1(c.newerWhen));
             EXPECT_EQ(view->NewerStoredFilter()->applied, c.applied);
             // Written over once the user accepts it.
             view->AcceptNewerStoredFilter();

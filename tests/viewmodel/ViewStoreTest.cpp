@@ -378,6 +378,42 @@ TEST_F(ViewModelTest, AStoreOverANewerSaveWritesNothingUntilItIsAccepted)
     }
 }
 
+// A write of the view's row by anyone counts, whatever it recorded of who and when
+// (a desktop of the previous release, a site's script, a SQL tool); a list window
+// that records its last used search on closing writes no save of the view.
+TEST_F(ViewModelTest, AStoreIsToldOfEveryWriteOfTheViewButItsLastUsedSearch)
+{
+    struct Case {
+        const char* what;
+        const char* meanwhile;
+        bool told;
+    } cases[] = {
+        {"a write without who and when", "UPDATE LdViews SET DisplayName = 'Renamed' WHERE ViewID = 12", true},
+        {"a write that keeps who and when",
+         "UPDATE LdViews SET Description = 'Other', UpdatorID = UpdatorID, LastUpdate = LastUpdate WHERE ViewID = 12",
+         true},
+        {"a list window closed", "UPDATE LdViews SET LastUsedFilter = 55 WHERE ViewID = 12", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoLdUVRef view = GetView(12, 4);
+        view->Columns();
+        const CoLdUV::Version loaded = view->LoadedVersion();
+        RunOnFile(QString::fromLatin1(c.meanwhile));
+        m_boxes.clear();
+        EXPECT_EQ(view->Store(false), !c.told);
+        EXPECT_TRUE(m_boxes.empty());
+        ASSERT_EQ(view->NewerStoredVersion().has_value(), c.told);
+        if (c.told) {
+            // Named by the row's last save, as before.
+            EXPECT_EQ(view->NewerStoredVersion()->updatorID, loaded.updatorID);
+            EXPECT_EQ(view->NewerStoredVersion()->lastUpdate, loaded.lastUpdate);
+            view->AcceptNewerStoredVersion();
+            EXPECT_TRUE(view->Store(false));
+        }
+    }
+}
+
 TEST_F(ViewModelTest, LoadedButEmptyFunctionsDeleteAllAndUnloadedChildrenAreNotWritten)
 {
     CoLdUVRef view = GetView(12, 0);

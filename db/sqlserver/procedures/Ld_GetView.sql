@@ -52,9 +52,11 @@ BEGIN
            v.SQLViewName AS SQLViewName,
            v.CreateSQLView AS CreateSQLView,
            v.SQLViewApplicationID AS SQLViewApplicationID,
-           -- The version a save checks: the time as the embedded server writes it.
+           -- The version a save checks: the time as the embedded server writes it,
+           -- who saved, and the row version the database raises on every write.
            CONVERT(nvarchar(23), v.LastUpdate, 121) AS LastUpdate,
-           v.UpdatorID AS UpdatorID
+           v.UpdatorID AS UpdatorID,
+           CONVERT(nvarchar(20), v.RowVersion) AS RowVersion
     FROM dbo.LdViews v
     WHERE v.ViewID = @ViewID;
 END

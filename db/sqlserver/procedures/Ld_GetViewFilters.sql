@@ -5,7 +5,8 @@
 -- User ids compare without regard to case or surrounding blanks; names order as the
 -- embedded server orders them (ASCII lower case, code point by code point).
 -- Each with the version of its row (LastUpdate as text, as Ld_LockViewFilterForSave
--- gives it, and UpdatorID), which a later write of the search checks.
+-- gives it, UpdatorID, and the row version the database raises on every write of
+-- it, as text), which a later write of the search checks.
 CREATE OR ALTER PROCEDURE dbo.Ld_GetViewFilters
     @ViewID int,
     @EditorMode int = NULL,
@@ -26,7 +27,8 @@ BEGIN
            CreatorID AS CreatorID,
            Complex AS Complex,
            CONVERT(nvarchar(23), LastUpdate, 121) AS LastUpdate,
-           UpdatorID AS UpdatorID
+           UpdatorID AS UpdatorID,
+           CONVERT(nvarchar(20), RowVersion) AS RowVersion
     FROM dbo.LdViewFilters
     WHERE ViewID = @ViewID
       AND (@UserID IS NULL OR Shared <> 0

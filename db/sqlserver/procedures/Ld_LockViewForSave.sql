@@ -1,7 +1,7 @@
 -- Ld_LockViewForSave @ViewID: the view's LastUpdate (as text, as Ld_GetView gives
--- it) and UpdatorID, which a save of the view reads first, inside its transaction,
--- to learn whether another save came since the definition was read; no row for a
--- view that is gone. The row's update lock is held until the caller's transaction
+-- it), UpdatorID and row version (as text), which a save of the view reads first,
+-- inside its transaction, to learn whether another save came since the definition
+-- was read; no row for a view that is gone. The row's update lock is held until the caller's transaction
 -- ends, so a second save of the same view waits here until the first has committed
 -- or rolled back, and then reads the version the first wrote: two saves of one view
 -- never interleave. Outside a transaction the lock would end with the statement.
@@ -21,7 +21,8 @@ BEGIN
         RETURN;
     END;
     SELECT CONVERT(nvarchar(23), v.LastUpdate, 121) AS LastUpdate,
-           v.UpdatorID AS UpdatorID
+           v.UpdatorID AS UpdatorID,
+           CONVERT(nvarchar(20), v.RowVersion) AS RowVersion
     FROM dbo.LdViews v WITH (UPDLOCK, HOLDLOCK)
     WHERE v.ViewID = @ViewID;
 END
