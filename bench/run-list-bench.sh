@@ -6,6 +6,8 @@
 #   the first screen after Go, without a filter and with one on an indexed column,
 #   with a begins-with on an indexed column (o.OrderNumber LIKE 'SO-00001%') and
 #   with a Contains (p.Name LIKE '%steel%'), each with its count and statistics;
+#   (the shell is given the program's statement as its translator sends it: the
+#   begins-with as a range of the index, which EXPLAIN QUERY PLAN must show);
 #   LoadComplete (the record count of the whole result);
 #   the statistics strip's values (the view's sums and average);
 #   Ctrl+End (the last rows), unsorted and after a header-click sort;
@@ -64,6 +66,14 @@ run() {
     fi
     printf '%-38s %10s %10s %8s %8s\n' "step" "list" "shell" "ratio" "target"
     while IFS=$'\t' read -r name seconds sql; do
+        if [ -n "${sql:-}" ] && [[ $name == *begins_with ]]; then
+            # The shell must read the begins-with as the program does: a range of the index.
+            plan=$(shell_sqlite3 "$FILE" "EXPLAIN QUERY PLAN $sql")
+            grep -Eq 'SEARCH .* USING .*INDEX .*\(.*>\? AND .*<\?\)' <<<"$plan" || {
+                printf 'run-list-bench: the shell reads no index range for %s:\n%s\n' "$name" "$plan" >&2
+                exit 1
+            }
+        fi
         if [ -n "${sql:-}" ]; then
             shell=$(shell_time "$sql")
             ratio=$(awk -v a="$seconds" -v b="$shell" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')

@@ -4,13 +4,17 @@
 // was blocked meanwhile, and the peak memory of the process is read before and
 // after. With --baseline it is instead the plain program the export is measured
 // against: the same statement on the same file through SQLite, its cells
-// written with libxlsxwriter alone in constant-memory mode.
+// written with libxlsxwriter alone in constant-memory mode. The file's keys are
+// ordered by the program's case-blind collation, which the plain program
+// registers as the program's tools do (and the statement is the text the
+// program's translator gives for that connection, as the export runs it).
 //
 //   quillon-export-bench --server NAME [--user ID --password PW] [--view VIEWNAME]
 //   quillon-export-bench --baseline DBFILE OUTFILE SQL
 
 #include "bench/BenchSupport.h"
 #include "base/AppError.h"
+#include "base/CaseFold.h"
 #include "core/CoQuillonSystemEngine.h"
 #include "core/SessionValues.h"
 #include "core/SpreadsheetExport.h"
@@ -20,6 +24,8 @@
 #include "listwindow/frmList.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/controls/eListView.h"
+#include "platform/database/SqlTranslator.h"
+#include "platform/database/SqliteCaseBlindColumns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,10 +57,26 @@ int Baseline(const char* dbFile, const char* outFile, const char* sql)
     QElapsedTimer clock;
     clock.start();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(dbFile, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(dbFile, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        RegisterCaseBlindText(db) != SQLITE_OK) {
+        std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(db));
         return 1;
+    }
+    QByteArray text;
+    try {
+        SqliteCaseBlindColumns columns(db);
+        const std::vector<TranslatedStatement> statements = TranslateBatch(QString::fromUtf8(sql), &columns);
+        if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql) {
+            std::fprintf(stderr, "baseline: not one query: %s\n", sql);
+            return 1;
+        }
+        text = statements.front().sql.toUtf8();
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "baseline: %s\n", e.description().toUtf8().constData());
+        return 1;
+    }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(db));
         return 1;
     }

@@ -11,7 +11,9 @@
 // time the event loop was blocked per step; the peak memory of the process is
 // read at the end. For each step it also prints the SQL that the
 // sqlite3 shell runs for the same result, so that bench/run-list-bench.sh can
-// time the shell beside it.
+// time the shell beside it: the program's statement as its translator gives it
+// for the company file (a begins-with on an indexed column as the range of the
+// index the program reads), wrapped in the order, limit or count of the step.
 //
 //   quillon-list-bench --server NAME [--company ID] [--user ID --password PW]
 //                      [--view VIEWNAME] [--filter "WHERE ..."] [--sort-caption CAPTION]
@@ -27,6 +29,9 @@
 #include "listwindow/frmList.h"
 #include "core/clsLogonProfile.h"
 #include "platform/database/BrandleDatabase.h"
+#include "platform/database/DatabaseServer.h"
+#include "platform/database/SqlTranslator.h"
+#include "platform/database/SqliteCaseBlindColumns.h"
 #include "platform/controls/FilterControl.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/controls/eListView.h"
@@ -45,6 +50,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -102,6 +108,32 @@ double WaitFor(const std::function<bool()>& done, int timeoutMs = 120000)
 }
 
 double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+// The SQLite text of a statement of the program, as its translator gives it for
+// the company file: what the shell is given for the same rows, so that the two
+// cannot drift apart (a begins-with becomes the same index range, say).
+class ShellText {
+public:
+    ShellText(const QString& server, const QString& company)
+        : m_db(TheDatabaseServer().OpenServerDatabase(server, company, true)), m_columns(m_db)
+    {
+    }
+    ~ShellText() { sqlite3_close_v2(m_db); }
+    ShellText(const ShellText&) = delete;
+    ShellText& operator=(const ShellText&) = delete;
+
+    QString operator()(const QString& tsql)
+    {
+        const std::vector<TranslatedStatement> statements = TranslateBatch(tsql, &m_columns);
+        if (statements.size() != 1 || statements.front().kind != TranslatedStatement::Kind::Sql)
+            throw AppError(1, QStringLiteral("not one query: ") + tsql, QStringLiteral("quillon-list-bench"));
+        return statements.front().sql;
+    }
+
+private:
+    sqlite3* m_db;
+    SqliteCaseBlindColumns m_columns;
+};
 
 struct Block {
     QString step;
@@ -208,6 +240,8 @@ int main(int argc, char** argv)
         if (!bench::LogOnAsOptionsSay(options))
             return 1;
         BrandleDatabase& dbi = SessionEngine().DBI();
+        ShellText shellText(options.Value("--server", QStringLiteral("BENCH")),
+                            options.Value("--company", QString::fromLatin1(erpdb::kDemoCompanyID)));
 
         BrandleRecordsetPtr rs;
         if (!dbi.OpenRecordset(QStringLiteral("SELECT ViewID, SQLSelect, SQLFrom FROM LdViews WHERE ViewName = ") +
@@ -266,7 +300,8 @@ int main(int argc, char** argv)
             loadedAt = clock.nsecsElapsed();
         });
         const auto ordered = [&](const QString& order, const QString& tail) {
-            return QStringLiteral("SELECT * FROM (") + list.Statement() + QStringLiteral("\n) ORDER BY ") + order + tail;
+            return QStringLiteral("SELECT * FROM (") + shellText(list.Statement()) + QStringLiteral("\n) ORDER BY ") +
+                   order + tail;
         };
         const auto sortKeys = [&](bool backwards) {
             const QString dir = backwards ? QStringLiteral(" DESC") : QString();
@@ -315,8 +350,9 @@ int main(int argc, char** argv)
             Blocked(statisticsName);
             Print(clickName, click, QString());
             Print(firstName, first, ordered(sortKeys(false), QStringLiteral(" LIMIT 300")));
-            Print(countName, all, QStringLiteral("SELECT COUNT(*) FROM (") + list.Statement() + QStringLiteral("\n)"));
-            Print(statisticsName, statistics, window->StatisticsStatement());
+            Print(countName, all,
+                  QStringLiteral("SELECT COUNT(*) FROM (") + shellText(list.Statement()) + QStringLiteral("\n)"));
+            Print(statisticsName, statistics, shellText(window->StatisticsStatement()));
         };
         // Ctrl+End once the count is known: the last rows painted.
         auto toEnd = [&](const char* name) {
