@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -148,6 +149,28 @@ std::vector<IndexToRebuild> IndexesOnTheCollation(sqlite3* db)
     return indexes;
 }
 
+// Within one index: SQLite's progress handler counts the steps of its program,
+// about kStepsPerRow for each row (scan, sort, insert), which places the bar
+// between the index's start and its end.
+constexpr int kStepsPerCall = 1000;
+constexpr int64_t kStepsPerRow = 11;
+
+struct WithinIndex {
+    const CollationProgress* progress;
+    int64_t before;
+    int64_t weight;
+    int64_t total;
+    int64_t steps;
+};
+
+int OnSteps(void* context)
+{
+    auto* within = static_cast<WithinIndex*>(context);
+    within->steps += kStepsPerCall;
+    (*within->progress)(within->before + std::min(within->steps / kStepsPerRow, within->weight - 1), within->total);
+    return 0;
+}
+
 // What REINDEX of the collation does, one index at a time, so that the work
 // done can be told as it goes.
 void RebuildIndexesOnTheCollation(sqlite3* db, const CollationProgress& progress)
@@ -160,8 +183,20 @@ void RebuildIndexesOnTheCollation(sqlite3* db, const CollationProgress& progress
     if (progress)
         progress(done, total);
     for (const IndexToRebuild& index : indexes) {
-        // Qualified by the schema, the name is never taken for a collation's.
-        Run(db, QStringLiteral("REINDEX main.") + QuotedName(index.name));
+        WithinIndex within{&progress, done, index.weight, total, 0};
+        // Only a caller that asks for the progress has the connection to itself.
+        if (progress)
+            sqlite3_progress_handler(db, kStepsPerCall, &OnSteps, &within);
+        try {
+            // Qualified by the schema, the name is never taken for a collation's.
+            Run(db, QStringLiteral("REINDEX main.") + QuotedName(index.name));
+        } catch (...) {
+            if (progress)
+                sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            throw;
+        }
+        if (progress)
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
         done += index.weight;
         if (progress)
             progress(done, total);
