@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,7 +45,15 @@ struct Rebuild {
 
 void ShowNoteUntilFinished(const Rebuild& rebuild, const QString& database)
 {
+    // Over the window the logon belongs to: the modal logon window, else the
+    // window last loaded that shows.
     QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (!over) {
+        const std::vector<Form*> forms = LoadedForms();
+        for (auto it = forms.rbegin(); it != forms.rend() && !over; ++it)
+            if ((*it)->isVisible())
+                over = *it;
+    }
     UpdateNote note(over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     note.setObjectName(QString::fromLatin1(kDatabaseFileUpdateNoteName));
     note.setWindowTitle(QStringLiteral("Bringing the company file up to date"));
