@@ -212,6 +212,17 @@ QString ReadOnlyRefusal(sqlite3* db)
         .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : "")));
 }
 
+// A file the previous release made (its schema version stamped, its statements
+// COLLATE NOCASE): read in the program's order, its keys would be missed or
+// placed wrong, so a connection that cannot bring it in line may not use it.
+// A copy without a version (.clone, .read) whose statements name the program's
+// collation has its indexes in that order, and a file not of ours is read as
+// it is.
+bool IsPreviousRelease(sqlite3* db)
+{
+    return IntegerOf(db, "PRAGMA user_version") >= 1 && !RowsToRewrite(db).empty();
+}
+
 bool IsOlderWithTables(sqlite3* db)
 {
     return IntegerOf(db, "PRAGMA user_version") < kSchemaVersion &&
@@ -247,9 +258,11 @@ void BringCollationInLine(sqlite3* db, const CollationProgress& progress)
 {
     if (!IsOlderWithTables(db))
         return;
-    // Read in the other order, its keys would be missed or placed wrong.
-    if (sqlite3_db_readonly(db, "main") != 0 || IntegerOf(db, "PRAGMA query_only") != 0)
-        Fail(ReadOnlyRefusal(db));
+    if (sqlite3_db_readonly(db, "main") != 0 || IntegerOf(db, "PRAGMA query_only") != 0) {
+        if (IsPreviousRelease(db))
+            Fail(ReadOnlyRefusal(db));
+        return;
+    }
     try {
         Run(db, QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const AppError& e) {
@@ -290,9 +303,17 @@ bool CollationToBeBroughtInLine(const QString& path)
         // Not a database, or damaged: the connection that opens it says so.
     }
     if (older && !QFileInfo(path).isWritable()) {
-        const QString refusal = ReadOnlyRefusal(db);
+        // As BringCollationInLine on a connection that cannot write.
+        QString refusal;
+        try {
+            if (IsPreviousRelease(db))
+                refusal = ReadOnlyRefusal(db);
+        } catch (const AppError&) {
+        }
         sqlite3_close_v2(db);
-        Fail(refusal);
+        if (!refusal.isEmpty())
+            Fail(refusal);
+        return false;
     }
     sqlite3_close_v2(db);
     return older;

@@ -29,8 +29,9 @@ using CollationProgress = std::function<void(int64_t done, int64_t total)>;
 // Brings the file of a connection (which has the collation) in line when its
 // schema version is older; nothing for a file without tables. Raises AppError
 // (kDatabaseErrorNumber), changing nothing, when the file cannot be brought in
-// line (two keys that only now compare equal) or the connection may not write
-// it (a read-only file is not used in an order its indexes were not built in).
+// line (two keys that only now compare equal), or when it is a file of the
+// previous release that the connection may not write (a read-only file is not
+// used in an order its indexes were not built in).
 void BringCollationInLine(sqlite3* db, const CollationProgress& progress = {});
 
 // Whether the database file at path is still to be brought in line; cheap (its
