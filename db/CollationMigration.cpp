@@ -106,7 +106,10 @@ void RewriteStatements(sqlite3* db, const std::vector<SchemaRow>& rows)
     Run(db, QStringLiteral("PRAGMA writable_schema = RESET"));
 }
 
-QString QuotedName(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString QuotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
 struct IndexToRebuild {
     QString name;

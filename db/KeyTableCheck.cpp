@@ -37,7 +37,10 @@ QStringList Texts(sqlite3* db, const QString& sql, const QString& argument = QSt
     return texts;
 }
 
-QString Quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString Quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
 // The keys of a table's unique indexes that the program's collation holds for
 // one (such as 'Éva' and 'éva'), read from the rows, not the damaged indexes.
