@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 struct sqlite3;
 
 namespace erpdb {
@@ -18,10 +21,28 @@ namespace erpdb {
 // collation; texts, quoted names and comments untouched.
 QString WithCaseBlindCollation(const QString& createStatement);
 
+// How far bringing a file in line has come: the indexes rebuilt so far, each
+// weighed by its table's rows (estimated), of the total. Called on the thread
+// that does the work.
+using CollationProgress = std::function<void(int64_t done, int64_t total)>;
+
 // Brings the file of a connection (which has the collation) in line when its
-// schema version is older; nothing for a read-only connection or a file without
-// tables. Raises AppError (kDatabaseErrorNumber), changing nothing, when the
-// file cannot be brought in line (two keys that only now compare equal).
-void BringCollationInLine(sqlite3* db);
+// schema version is older; nothing for a file without tables. Raises AppError
+// (kDatabaseErrorNumber), changing nothing, when the file cannot be brought in
+// line (two keys that only now compare equal), or when it is a file of the
+// previous release that the connection may not write (a read-only file is not
+// used in an order its indexes were not built in).
+void BringCollationInLine(sqlite3* db, const CollationProgress& progress = {});
+
+// Whether the database file at path is still to be brought in line; cheap (its
+// header and schema are read, no row), so a caller can decide before the first
+// connection opens it whether that connection would rebuild its indexes.
+// Raises the refusal of BringCollationInLine for a file that is to be brought
+// in line but cannot be written.
+bool CollationToBeBroughtInLine(const QString& path);
+
+// Brings the file at path in line on a connection of its own (opened and closed
+// on the calling thread, which may be any); errors as BringCollationInLine.
+void BringFileCollationInLine(const QString& path, const CollationProgress& progress = {});
 
 }  // namespace erpdb

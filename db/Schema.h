@@ -34,6 +34,8 @@ namespace erpdb {
 // and the company's release is recorded (an older file is brought in line when
 // the program first opens it: CollationMigration, SchemaRowVersions).
 inline constexpr int kSchemaVersion = 3;
+// The first schema version whose text columns declare the program's collation.
+inline constexpr int kCaseBlindSchemaVersion = 2;
 
 // The complete schema texts (tables, indexes, triggers, views).
 QString SystemSchemaSql();

@@ -286,8 +286,19 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_extension_init(sql
 {
     SQLITE_EXTENSION_INIT2(api);
     const int rc = RegisterCaseBlindText(db);
-    if (rc != SQLITE_OK && error)
-        *error = sqlite3_mprintf("The collation %s could not be set up: %s", kCaseBlindCollation, sqlite3_errmsg(db));
-    return rc;
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = sqlite3_mprintf("The collation %s could not be set up: %s", kCaseBlindCollation, sqlite3_errmsg(db));
+        return rc;
+    }
+    // The connections the tool opens later get it too: the shell's .clone and
+    // .recover write into connections of their own. Loaded once for the process;
+    // as an automatic extension it is then called with every new connection.
+    static bool automatic = false;
+    if (automatic)
+        return SQLITE_OK;
+    automatic = true;
+    sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(&sqlite3_extension_init));
+    return SQLITE_OK_LOAD_PERMANENTLY;
 }
 #endif

@@ -3,6 +3,7 @@
 #include "base/AnsiCodePage.h"
 #include "base/AppError.h"
 #include "core/AuLibrary.h"
+#include "core/LogonDatabaseFile.h"
 #include "base/AuUtilities.h"
 #include "base/ProgramDefinition.h"
 #include "base/SqlText.h"
@@ -171,6 +172,7 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
         dbi.SetSessionUser(QString());  // no one's until the user is known
 
         const SqlLoginPasswords passwords = SessionLoginPasswords(sServer);
+        PrepareDatabaseFileForLogon(sServer, QStringLiteral("CoSystem"));
         OpenWithApplicationLogin(dbi, sServer, QStringLiteral("CoSystem"), passwords.application, passwords.readOnly);
         // Literals are written for the database the session is connected to now.
         SetSqlTextCodePage(dbi.TextCodePage());
@@ -199,6 +201,7 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
         settings.SetCompanyDatabase(sDatabase);
 
         dbi.CloseConnection();
+        PrepareDatabaseFileForLogon(sServer, sDatabase);
         OpenWithApplicationLogin(dbi, sServer, sDatabase, passwords.application, passwords.readOnly);
         SetSqlTextCodePage(dbi.TextCodePage());
         dbi.SetCommandTimeout(150);

@@ -161,6 +161,71 @@ TEST_F(CompanyFileShell, TheProgramsFileIsSoundForTheShellAndAShellWithoutTheOrd
               QString::number(4 + kUsers.size()));
 }
 
+// What the README tells a DBA of the shell with and without the extension: a
+// LIKE without it answers in ASCII only (no error), a key comparison is
+// refused, .clone copies the whole file only with it, .backup and .dump work
+// either way.
+TEST_F(CompanyFileShell, WhatTheShellDoesWithAndWithoutTheExtensionIsWhatTheReadmeSays)
+{
+    const QString tables = QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table'");
+    const QString allTables = RunSqliteShell(File(), {tables}, true).output;
+    const QString refused = QStringLiteral("refused");
+    // A copy a command made, as the shell with the extension sees it.
+    const auto copy = [&](const QString& file) {
+        return RunSqliteShell(file, {tables, QStringLiteral("PRAGMA integrity_check"),
+                                     QStringLiteral("SELECT count(*) FROM CoUsers WHERE UserID = 'ÉVA'")},
+                              true)
+            .output;
+    };
+    const QString wholeCopy = allTables + QStringLiteral("\nok\n1");
+    // Without the extension .clone copies only the tables that compare no text.
+    const QString plainTables =
+        RunSqliteShell(File(), {tables + QStringLiteral(" AND sql NOT LIKE '%QUILLON_NOCASE%'")}, true).output;
+    struct Case {
+        const char* what;
+        QString command;
+        QString copyFile;  // the file the command writes, checked after it
+        QString withIt;
+        QString without;   // "refused": an error naming the missing collation
+    };
+    const QString cloned = dir.filePath(QStringLiteral("clone.sqlite"));
+    const QString backup = dir.filePath(QStringLiteral("backup.sqlite"));
+    const Case cases[] = {
+        {"LIKE beyond ASCII", QStringLiteral("SELECT count(*) FROM CoUsers WHERE UserName LIKE 'user év%'"), QString(),
+         QStringLiteral("1"), QStringLiteral("0")},
+        {"LIKE on a key", QStringLiteral("SELECT count(*) FROM CoUsers WHERE UserID LIKE 'ÖL%'"), QString(),
+         QStringLiteral("1"), QStringLiteral("0")},
+        {"= on a key", QStringLiteral("SELECT count(*) FROM CoUsers WHERE UserID = 'ölaf'"), QString(),
+         QStringLiteral("1"), refused},
+        {".clone", QStringLiteral(".clone ") + cloned, cloned, wholeCopy, plainTables + QStringLiteral("\nok")},
+        {".backup", QStringLiteral(".backup ") + backup, backup, wholeCopy, wholeCopy},
+    };
+    for (const bool withExtension : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withExtension ? " with the extension" : " without it"));
+            QFile::remove(cloned);
+            QFile::remove(backup);
+            const ShellRun run = RunSqliteShell(File(), {c.command}, withExtension);
+            const QString expected = withExtension ? c.withIt : c.without;
+            if (expected == refused) {
+                EXPECT_NE(run.exitCode, 0);
+                EXPECT_TRUE(run.errors.contains(QStringLiteral("no such collation sequence: QUILLON_NOCASE")))
+                    << run.errors.toStdString();
+            } else if (!c.copyFile.isEmpty()) {
+                EXPECT_EQ(copy(c.copyFile).toStdString(), expected.toStdString());
+            } else {
+                EXPECT_EQ(run.output.toStdString(), expected.toStdString()) << run.errors.toStdString();
+            }
+        }
+    }
+    // A dump is whole without the extension too: read with it into a new file, it is the same company.
+    const ShellRun dump = RunSqliteShell(File(), {QStringLiteral(".dump")}, false);
+    ASSERT_EQ(dump.exitCode, 0) << dump.errors.toStdString();
+    const QString restored = dir.filePath(QStringLiteral("restored.sqlite"));
+    RunSqliteShell(restored, {}, true, dump.output.toUtf8() + '\n');
+    EXPECT_EQ(copy(restored), wholeCopy);
+}
+
 // A DBA's maintenance: whatever the shell did or refused, the program finds
 // every user afterwards and the file is sound.
 TEST_F(CompanyFileShell, AfterTheShellsVacuumOrRestoreTheProgramFindsEveryUser)

@@ -7,11 +7,13 @@
 
 #include "base/AppError.h"
 #include "db/EmbeddedServer.h"
+#include "db/CollationMigration.h"
 #include "db/Schema.h"
 
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -107,6 +109,19 @@ TEST_F(SchemaRowVersions, APreviousReleasesFileGetsThemAtItsFirstOpen)
     // The rows it had are kept.
     EXPECT_EQ(Value(QStringLiteral("SELECT FilterString || UpdatorID FROM LdViewFilters WHERE ViewFilterID = 55")),
               QStringLiteral("WHERE 1 = 1jdoe"));
+}
+
+// The release before this one already ordered its keys as the program does: its
+// first open adds the row versions and rebuilds no index, which on a large
+// company would hold that logon for seconds.
+TEST_F(SchemaRowVersions, APreviousReleasesFileKeepsItsIndexes)
+{
+    MakePrevious();
+    int64_t rebuilt = 0;
+    erpdb::BringFileCollationInLine(erpdb::FindDatabaseFile(kServer, kDatabase),
+                                    [&](int64_t, int64_t total) { rebuilt = std::max(rebuilt, total); });
+    EXPECT_EQ(State(), QStringLiteral("%1 11 2 1").arg(erpdb::kSchemaVersion));
+    EXPECT_EQ(rebuilt, 0);
 }
 
 // A file whose step cannot be taken (a view already bears the name of the release
