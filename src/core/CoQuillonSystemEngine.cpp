@@ -11,6 +11,7 @@
 #include "platform/database/LockWait.h"
 #include "platform/database/OdbcServers.h"
 #include "platform/forms/DatabaseBusyWait.h"
+#include "platform/forms/FormsRuntime.h"
 #include "db/EmbeddedServer.h"
 #include "db/SchemaRowVersions.h"
 
@@ -126,29 +127,37 @@ int CompanyRelease(BrandleDatabase& dbi)
     return release;
 }
 
-// Why a company of another release than the program's cannot be used, in words a
-// user can pass on: an older one fails every save of a view or a search until the
-// DBA runs this release's company script (safe to run again); a newer one is for a
-// newer program. Empty when the releases agree.
+// Why a company of an older release than the program's cannot be used, in words a
+// user can pass on: it fails every save of a view or a search until the DBA runs
+// this release's company script (safe to run again). Empty otherwise.
 QString ReleaseRefusal(int company, const QString& database)
 {
     const int needed = erpdb::kCompanyRelease;
-    if (company < needed)
-        return QStringLiteral("Unable to Log In:  The company database %1 has the tables and procedures of an older "
-                              "release (%2) than this program needs (%3), so views and searches could not be saved. "
-                              "Your database administrator (DBA) must run the company script of this release on it "
-                              "first; it is safe to run again.")
-            .arg(database)
-            .arg(company)
-            .arg(needed);
-    if (company > needed)
-        return QStringLiteral("Unable to Log In:  The company database %1 has the tables and procedures of a newer "
-                              "release (%2) than this program knows (%3). Install the program of that release on this "
-                              "computer; ask your administrator for it.")
-            .arg(database)
-            .arg(company)
-            .arg(needed);
-    return QString();
+    if (company >= needed)
+        return QString();
+    return QStringLiteral("Unable to Log In:  The company database %1 has the tables and procedures of an older "
+                          "release (%2) than this program needs (%3), so views and searches could not be saved. "
+                          "Your database administrator (DBA) must run the company script of this release on it "
+                          "first; it is safe to run again.")
+        .arg(database)
+        .arg(company)
+        .arg(needed);
+}
+
+// A company a newer release's script updated still serves this program: a site
+// runs the new script first and updates its desktops one by one, so the desktops
+// not yet updated are told, not locked out.
+void TellOfNewerRelease(int company, const QString& database)
+{
+    if (company <= erpdb::kCompanyRelease)
+        return;
+    MsgBox(QStringLiteral("The company database %1 has the tables and procedures of a newer release (%2) than this "
+                          "program knows (%3). Ask your administrator to install the program of that release on "
+                          "this computer.")
+               .arg(database)
+               .arg(company)
+               .arg(erpdb::kCompanyRelease),
+           vbExclamation | vbOKOnly, QStringLiteral("Attention Required"));
 }
 
 }  // namespace
@@ -241,9 +250,11 @@ bool CoQuillonSystemEngine::CreateConnection(const QString& sServer, const QStri
                                     QStringLiteral(".  Current version is ") + databaseVersion + QStringLiteral("."));
         }
         // Told here, before anyone meets a missing procedure in the middle of a save.
-        const QString releaseRefusal = ReleaseRefusal(CompanyRelease(dbi), sDatabase);
+        const int release = CompanyRelease(dbi);
+        const QString releaseRefusal = ReleaseRefusal(release, sDatabase);
         if (!releaseRefusal.isEmpty())
             return refuse(sErr, releaseRefusal);
+        TellOfNewerRelease(release, sDatabase);
 
         g_oSystemEngine = shared_from_this();
         return true;

@@ -250,36 +250,47 @@ TEST_F(LogonTest, DatabaseVersionMustContainTheProgramVersion)
 // logon to need this release's company script, before anyone's save fails on a
 // missing procedure; a newer company is told to this older program. The System\Version
 // check before it is unchanged.
-TEST_F(LogonTest, ACompanyOfAnotherReleaseIsRefusedWithWhatToDo)
+// An older company would fail every save of a view or a search: refused, saying
+// what the DBA must run. A newer one still serves this program while a site
+// updates its desktops one by one: told, and the logon goes on.
+TEST_F(LogonTest, ACompanyOfAnotherReleaseIsToldWithWhatToDo)
 {
     const QString older = QStringLiteral(
         "Unable to Log In:  The company database ACMEDB has the tables and procedures of an older release (1) than "
         "this program needs (2), so views and searches could not be saved. Your database administrator (DBA) must "
         "run the company script of this release on it first; it is safe to run again.");
     const QString newer = QStringLiteral(
-        "Unable to Log In:  The company database ACMEDB has the tables and procedures of a newer release (3) than "
-        "this program knows (2). Install the program of that release on this computer; ask your administrator for "
-        "it.");
+        "The company database ACMEDB has the tables and procedures of a newer release (3) than this program knows "
+        "(2). Ask your administrator to install the program of that release on this computer.");
     struct Case {
         const char* what;
         QString sql;
         QString refusal;  // empty: logged on
+        QString box;      // the warning shown, if any
     } cases[] = {
-        {"set up before releases were recorded", QStringLiteral("DROP TABLE LdCompanyRelease;"), older},
-        {"an older release recorded", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 1;"), older},
-        {"a newer release recorded", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 3;"), newer},
-        {"this release", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 2;"), QString()},
+        {"set up before releases were recorded", QStringLiteral("DROP TABLE LdCompanyRelease;"), older, QString()},
+        {"an older release recorded", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 1;"), older,
+         QString()},
+        {"a newer release recorded", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 3;"), QString(),
+         newer},
+        {"this release", QStringLiteral("UPDATE LdCompanyRelease SET ScriptRelease = 2;"), QString(), QString()},
     };
     ASSERT_EQ(erpdb::kCompanyRelease, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestServer fresh;
         fresh.Exec(c.sql);
+        Seams seams;
         Attempt a;
         EXPECT_EQ(a.Run(kCompany, QStringLiteral("jdoe"), QStringLiteral("secret")), c.refusal.isEmpty());
         EXPECT_EQ(a.err, c.refusal);
         EXPECT_EQ(a.engine->DBI().IsOpen(), c.refusal.isEmpty());
         EXPECT_EQ(g_oSystemEngine != nullptr, c.refusal.isEmpty());
+        ASSERT_EQ(seams.boxes.size(), c.box.isEmpty() ? 0u : 1u);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(seams.boxes[0].prompt, c.box);
+            EXPECT_EQ(seams.boxes[0].title, QStringLiteral("Attention Required"));
+        }
         // Not counted as a failed logon of the user.
         EXPECT_FALSE(a.err.contains(QStringLiteral("valid user")));
         // The version check still comes first, word for word.
