@@ -34,6 +34,13 @@ public:
     // The complex box is ticked.
     bool Complex() const;
     int16_t OpenMode() const { return m_nOpenMode; }
+    // Save As: the user's own search of the typed name, which the save goes into
+    // (one name, one row), and whose sharing the share box then shows; 0 for a new
+    // search, whose box starts as bShared gave it.
+    int32_t SharingRowID() const { return m_lSharingRowID; }
+    // The user changed the share box from what the dialog showed for that row (or
+    // for a new search).
+    bool ShareChanged() const;
 
     static constexpr int kMaxNameLength = 50;
     static constexpr const char* kNoNameMessage = "A search must have a name.";
@@ -62,6 +69,8 @@ private:
     void cmdCancel_Click();
     void cmdEditSQL_Click();
     bool IsNameUnique() const;
+    // Save As: the share box follows the name typed (SharingRowID).
+    void ShowSharingOfName();
 
     CoLdUVRef m_oView;
     CoLDUVFilterRef m_oFilter;
@@ -73,6 +82,11 @@ private:
     QString m_strFilterName;  // the name the search had when the dialog opened
     QString m_strCaption;
     int16_t m_nOpenMode = 0;
+    int32_t m_lSharingRowID = 0;
+    bool m_bSharingShown = false;       // what the box was given for that row
+    bool m_bSharedGiven = false;        // bShared as Init was given it: a new search's
+    bool m_bNewSearchShared = false;    // the box for a new search, as the user left it
+    bool m_bShowingSharing = false;     // the box is being set by the dialog, not the user
 
     QLabel* m_lblName = nullptr;
     QLineEdit* m_txtName = nullptr;

@@ -17,8 +17,8 @@
 //
 // Other users share, rename and delete searches while the window is open: the
 // menu reads them again each time it opens, and a command on a search that
-// another user deleted says so, writes nothing and leaves the pane's criteria as
-// the unsaved search. A Save, rename or Delete over a search that another user (or
+// another user deleted, or made private, says which, writes nothing and leaves the
+// pane's criteria as the unsaved search. A Save, rename or Delete over a search that another user (or
 // this user in another window) saved since this window applied it writes nothing
 // until the user, told who saved it and when, chooses (frmListSearchStore.cpp).
 #include "listwindow/frmList.h"
@@ -52,6 +52,13 @@ const MenuCommand kMenuCommands[] = {
 QString DisplayName(const QString& storedName)
 {
     return QString(storedName).replace(QLatin1Char('~'), QLatin1Char('\''));
+}
+
+// Said of a search whose row another user deleted.
+QString SearchDeletedMessage(const QString& storedName)
+{
+    return QStringLiteral("The search '") + DisplayName(storedName) +
+           QStringLiteral("' no longer exists: another user deleted it.");
 }
 
 // Empties the menu and adds the four commands (with their access keys) and the separator.
@@ -215,25 +222,38 @@ void frmList::RereadSearchMenu()
     ListSearchesInMenu();
 }
 
-bool frmList::CurrentSearchDeletedElsewhere() const
-{
-    if (IsQuickSearch() || m_lCurrentSearchID <= 0 || !m_oView)
-        return false;
-    for (const CoLDUVFilterRef& search : *m_oView->Filters())
-        if (search->ViewFilterID() == m_lCurrentSearchID)
-            return !SearchRowExists(m_lCurrentSearchID);
-    return true;
-}
-
 bool frmList::SearchRowExists(int32_t lSearchID) const
 {
     return m_oView->FilterExists(lSearchID);
 }
 
-void frmList::TellSearchDeleted(const QString& storedName, bool bWasCurrent)
+QString frmList::SearchLostMessage(const QString& storedName, int32_t lSearchID) const
 {
-    QString message = QStringLiteral("The search '") + DisplayName(storedName) +
-                      QStringLiteral("' no longer exists: another user deleted it.");
+    QString madePrivateBy;
+    switch (m_oView->AccessToFilter(lSearchID, &madePrivateBy)) {
+    case CoLdUV::FilterAccess::Listed:
+        return QString();
+    case CoLdUV::FilterAccess::NotShared:
+        // The row is still there: the user is told why it went, not that it is deleted.
+        return QStringLiteral("The search '") + DisplayName(storedName) +
+               QStringLiteral("' is no longer shared with you: ") + madePrivateBy +
+               QStringLiteral(" made it private.");
+    case CoLdUV::FilterAccess::Gone:
+        break;
+    }
+    return SearchDeletedMessage(storedName);
+}
+
+QString frmList::CurrentSearchLostMessage() const
+{
+    if (IsQuickSearch() || m_lCurrentSearchID <= 0 || !m_oView)
+        return QString();
+    return SearchLostMessage(m_pmFilter->Text(), m_lCurrentSearchID);
+}
+
+void frmList::TellSearchLost(const QString& lostMessage, bool bWasCurrent)
+{
+    QString message = lostMessage;
     if (bWasCurrent) {
         message += QStringLiteral("\r\n\r\nIts criteria stay in the filter pane as an unsaved search; Save As keeps "
                                   "them under a name.");
@@ -251,9 +271,10 @@ void frmList::TellSearchDeleted(const QString& storedName, bool bWasCurrent)
 
 bool frmList::CurrentSearchGoneSaid()
 {
-    if (!CurrentSearchDeletedElsewhere())
+    const QString lost = CurrentSearchLostMessage();
+    if (lost.isEmpty())
         return false;
-    TellSearchDeleted(m_pmFilter->Text(), true);
+    TellSearchLost(lost, true);
     return true;
 }
 
@@ -390,9 +411,10 @@ void frmList::ApplySearch(const QString& strKey)
     QString name;
     if (!strKey.isEmpty()) {
         const CoLDUVFilterRef search = m_oView->Filters()->Item(Variant(ListKeyToID(strKey)));
-        // Deleted by another user since the menu opened: not run from the window's copy.
-        if (!SearchRowExists(search->ViewFilterID())) {
-            TellSearchDeleted(search->FilterName, false);
+        // Deleted, or made private, by another user since the menu opened: not run
+        // from the window's copy.
+        if (const QString lost = SearchLostMessage(search->FilterName, search->ViewFilterID()); !lost.isEmpty()) {
+            TellSearchLost(lost, false);
             return;
         }
         m_strFilter = search->FilterString;
@@ -445,7 +467,7 @@ void frmList::SaveSearch()
     if (result != CoLdUV::FilterWrite::Written) {
         search->FilterString = previous;
         if (result == CoLdUV::FilterWrite::Gone)
-            TellSearchDeleted(search->FilterName, true);
+            TellSearchLost(SearchDeletedMessage(search->FilterName), true);
         else if (take > 0)
             TakeStoredSearch(take);
         return;
@@ -478,12 +500,21 @@ void frmList::SaveSearchAs()
     search->CreatorID = m_oView->ViewUser;
     search->bShared = dialog->chkShare()->isChecked();
 
+    // Saved over a row that another save changed or made since the dialog looked:
+    // the row keeps its sharing as stored now, unless the user changed the box.
+    const bool shareChanged = dialog->ShareChanged();
+    const auto keepSharing = [this, search, shareChanged](const CoLdUV::NewerFilter& newer) {
+        bool shared = false;
+        if (!shareChanged && m_oView->AccessToFilter(newer.viewFilterID, nullptr, &shared) != CoLdUV::FilterAccess::Gone)
+            search->bShared = shared;
+    };
+
     searches->Add(search);
     const int16_t position = searches->Count();
     int32_t take = 0;
     CoLdUV::FilterWrite result;
     try {
-        result = StoreSearch(position, true, DisplayName(name), take);
+        result = StoreSearch(position, true, DisplayName(name), take, false, keepSharing);
     } catch (...) {
         // A search that was not stored is not listed.
         searches->Remove(Variant(int32_t(position)));
@@ -545,7 +576,7 @@ void frmList::EditSearch()
         *search = previous;
         m_strFilter = previousFilter;
         if (result == CoLdUV::FilterWrite::Gone)
-            TellSearchDeleted(previous.FilterName, true);
+            TellSearchLost(SearchDeletedMessage(previous.FilterName), true);
         else if (take > 0)
             TakeStoredSearch(take);
         return;
@@ -576,7 +607,7 @@ void frmList::DeleteSearch()
     const CoLdUV::FilterWrite result = StoreSearch(index, false, DisplayName(storedName), take, true);
     if (result != CoLdUV::FilterWrite::Written) {
         if (result == CoLdUV::FilterWrite::Gone)
-            TellSearchDeleted(storedName, true);
+            TellSearchLost(SearchDeletedMessage(storedName), true);
         else if (take > 0)
             TakeStoredSearch(take);
         return;
