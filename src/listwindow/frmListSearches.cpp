@@ -17,10 +17,15 @@
 //
 // Other users share, rename and delete searches while the window is open: the
 // menu reads them again each time it opens, and a command on a search that
-// another user deleted, or made private, says which, writes nothing and leaves the
-// pane's criteria as the unsaved search. A Save, rename or Delete over a search that another user (or
-// this user in another window) saved since this window applied it writes nothing
-// until the user, told who saved it and when, chooses (frmListSearchStore.cpp).
+// another user deleted, or made private, says which, writes nothing and leaves
+// the pane's criteria as the unsaved search. A Save, rename or Delete over a
+// search that another user (or this user in another window) saved since this
+// window applied it writes nothing until the user, told who saved it and when,
+// chooses (frmListSearchStore.cpp).
+//
+// Save As under the name of one of the user's own searches saves into that
+// search (one name, one row): the name dialog shows its sharing, and the search
+// keeps it unless the user changes the box.
 #include "listwindow/frmList.h"
 
 #include "base/AuUtilities.h"
@@ -500,8 +505,9 @@ void frmList::SaveSearchAs()
     search->CreatorID = m_oView->ViewUser;
     search->bShared = dialog->chkShare()->isChecked();
 
-    // Saved over a row that another save changed or made since the dialog looked:
-    // the row keeps its sharing as stored now, unless the user changed the box.
+    // The user chose to save over another save of the row this goes into (one
+    // stored under the name since the dialog looked, say): that row keeps its
+    // sharing as stored now, unless the user changed the box.
     const bool shareChanged = dialog->ShareChanged();
     const auto keepSharing = [this, search, shareChanged](const CoLdUV::NewerFilter& newer) {
         bool shared = false;
