@@ -32,6 +32,8 @@
 #   search-saved-by-another.png  admin's Save over a shared search that jdoe saved since
 #                     admin chose it, the two programs side by side, from the keyboard: the
 #                     box names who saved it and when, and asks before anything is written
+#   search-save-as-own-name.png  jdoe's Save As of the shared "West Coast" under its own
+#                     name: the New Search dialog shows that search's sharing, ticked
 #   import-column-order-lines.png  the Import Column dialog opened from Order Lines'
 #                     editor, the linked view Products chosen and its columns listed
 #   view-editor.png   the view editor customizing a view, on its Columns tab (taken by
@@ -558,6 +560,17 @@ if xdotool search --onlyvisible --name "^Attention Required\$" >/dev/null 2>&1; 
   echo "The box over admin's save stayed open after No." >&2
   exit 1
 fi
+# jdoe's Save As under the shared search's own name: the box shows it shared; Esc.
+keys_to "$MAIN"
+xdotool key --clearmodifiers alt+s
+sleep 0.6
+xdotool key a
+NAME_DIALOG=$(wait_window "New Search")
+sleep 0.3
+xdotool type --delay 30 "West Coast"
+shoot "$NAME_DIALOG" search-save-as-own-name.png
+xdotool key Escape
+sleep 0.5
 stop_second
 stop_app
 

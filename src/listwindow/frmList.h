@@ -257,13 +257,15 @@ private:
     // Reads the view's searches again and rebuilds the menu (as it opens).
     void RereadSearchMenu();
     bool SearchRowExists(int32_t lSearchID) const;
-    // The current search's row is gone (another user deleted it).
-    bool CurrentSearchDeletedElsewhere() const;
-    // Says that a search no longer exists because another user deleted it and
-    // lists the menu again; for the current search (bWasCurrent) the pane's
-    // criteria become the unsaved search.
-    void TellSearchDeleted(const QString& storedName, bool bWasCurrent);
-    // CurrentSearchDeletedElsewhere, said as TellSearchDeleted says it.
+    // Why the user can no longer use a search the window holds: another user
+    // deleted it, or made it private; empty while the user can.
+    QString SearchLostMessage(const QString& storedName, int32_t lSearchID) const;
+    // SearchLostMessage for the current search (also when the menu no longer lists it).
+    QString CurrentSearchLostMessage() const;
+    // Says why a search is lost and lists the menu again; for the current search
+    // (bWasCurrent) the pane's criteria become the unsaved search.
+    void TellSearchLost(const QString& message, bool bWasCurrent);
+    // CurrentSearchLostMessage, said as TellSearchLost says it.
     bool CurrentSearchGoneSaid();
     // The words for a filter text that names columns the view, as stored now (read
     // afresh when the text names a column), no longer searches by; empty when it
@@ -304,8 +306,10 @@ private:
     // it: the user is told who saved it and when, and saves over it (written then),
     // takes that version (takeSearchID, for the caller to apply once it has put its
     // own object back) or goes back. A rename to a name taken meanwhile is told here.
+    // beforeWritingOver: called when the user chose to save over that save.
     CoLdUV::FilterWrite StoreSearch(int16_t nIndex, bool bUpdateFilterColumns, const QString& shownName,
-                                    int32_t& takeSearchID, bool bDelete = false);
+                                    int32_t& takeSearchID, bool bDelete = false,
+                                    const std::function<void(const CoLdUV::NewerFilter&)>& beforeWritingOver = {});
     // The question for another save of a search since this window applied it; the
     // search named as the menu shows it.
     static QString SearchChangedMessage(const QString& shownName, const CoLdUV::NewerFilter& newer, bool bDelete);

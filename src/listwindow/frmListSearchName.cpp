@@ -64,6 +64,14 @@ frmListSearchName::frmListSearchName() : Form(QStringLiteral("frmListSearchName"
             [this] { RunEventHandler("frmListSearchName", "cmdOK_Click", [this] { cmdOK_Click(); }); });
     connect(m_cmdCancel, &QPushButton::clicked, this,
             [this] { RunEventHandler("frmListSearchName", "cmdCancel_Click", [this] { cmdCancel_Click(); }); });
+    connect(m_txtName, &QLineEdit::textChanged, this, [this] {
+        if (m_nOpenMode == 1)
+            RunEventHandler("frmListSearchName", "txtName_Change", [this] { ShowSharingOfName(); });
+    });
+    connect(m_chkShare, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!m_bShowingSharing && m_lSharingRowID == 0)
+            m_bNewSearchShared = checked;
+    });
     connect(m_cmdEditSQL, &QPushButton::clicked, this,
             [this] { RunEventHandler("frmListSearchName", "cmdEditSQL_Click", [this] { cmdEditSQL_Click(); }); });
 }
@@ -112,6 +120,45 @@ void frmListSearchName::Init(const QString& strFilterName, const QString& strFil
     m_strFilterName = strFilterName;
     m_strCaption = strCaption;
     m_nOpenMode = nOpenMode;
+    m_lSharingRowID = 0;
+    m_bSharingShown = bShared;
+    m_bSharedGiven = bShared;
+    m_bNewSearchShared = bShared;
+    if (m_nOpenMode == 1)
+        ShowSharingOfName();
+}
+
+bool frmListSearchName::ShareChanged() const { return m_chkShare->isChecked() != m_bSharingShown; }
+
+void frmListSearchName::ShowSharingOfName()
+{
+    // A Save As under the name of one of the user's searches saves into that
+    // search's row: the box shows how that search is shared, so that a shared one
+    // is not made private unseen. The row is found as the store finds it.
+    const QString name = m_txtName->text();
+    int32_t rowID = 0;
+    bool rowShared = false;
+    if (!name.trimmed().isEmpty() && !name.contains(QChar(u'\0'))) {
+        BrandleDatabase& dbi = SessionEngine().DBI();
+        BrandleRecordsetPtr rs;
+        if (dbi.OpenRecordset(QStringLiteral("SELECT ViewFilterID, Shared FROM LdViewFilters WHERE ViewID = ") +
+                                  QString::number(m_lViewID) + QStringLiteral(" AND CreatorID = ") +
+                                  QuoteSQLString(m_strNameOwner) + QStringLiteral(" AND FilterName = ") +
+                                  QuoteSQLString(name) + QStringLiteral(" ORDER BY ViewFilterID"),
+                              rs)) {
+            rowID = rs->Item(QStringLiteral("ViewFilterID")).toInt32();
+            rowShared = rs->Item(QStringLiteral("Shared")).toBool();
+        }
+        dbi.CloseRecordset(rs);
+    }
+    // The same row as before keeps whatever the user made of the box.
+    if (rowID == m_lSharingRowID)
+        return;
+    m_lSharingRowID = rowID;
+    m_bSharingShown = rowID > 0 ? rowShared : m_bSharedGiven;
+    m_bShowingSharing = true;
+    m_chkShare->setChecked(rowID > 0 ? rowShared : m_bNewSearchShared);
+    m_bShowingSharing = false;
 }
 
 bool frmListSearchName::Complex() const { return m_chkComplex->isChecked(); }

@@ -34,6 +34,10 @@ public:
     // The complex box is ticked.
     bool Complex() const;
     int16_t OpenMode() const { return m_nOpenMode; }
+    // Save As shows in the share box the sharing of the user's own search of the
+    // typed name, which the save goes into (one name, one row); for a new name, as
+    // bShared gave it. True when the user changed the box from what it showed.
+    bool ShareChanged() const;
 
     static constexpr int kMaxNameLength = 50;
     static constexpr const char* kNoNameMessage = "A search must have a name.";
@@ -62,6 +66,8 @@ private:
     void cmdCancel_Click();
     void cmdEditSQL_Click();
     bool IsNameUnique() const;
+    // Save As: the share box follows the name typed.
+    void ShowSharingOfName();
 
     CoLdUVRef m_oView;
     CoLDUVFilterRef m_oFilter;
@@ -73,6 +79,11 @@ private:
     QString m_strFilterName;  // the name the search had when the dialog opened
     QString m_strCaption;
     int16_t m_nOpenMode = 0;
+    int32_t m_lSharingRowID = 0;        // the search whose sharing the box shows; 0: a new one
+    bool m_bSharingShown = false;       // what the box was given for that row
+    bool m_bSharedGiven = false;        // bShared as Init was given it: a new search's
+    bool m_bNewSearchShared = false;    // the box for a new search, as the user left it
+    bool m_bShowingSharing = false;     // the box is being set by the dialog, not the user
 
     QLabel* m_lblName = nullptr;
     QLineEdit* m_txtName = nullptr;

@@ -38,7 +38,8 @@ QString frmList::SearchChangedMessage(const QString& shownName, const CoLdUV::Ne
 }
 
 CoLdUV::FilterWrite frmList::StoreSearch(int16_t nIndex, bool bUpdateFilterColumns, const QString& shownName,
-                                         int32_t& takeSearchID, bool bDelete)
+                                         int32_t& takeSearchID, bool bDelete,
+                                         const std::function<void(const CoLdUV::NewerFilter&)>& beforeWritingOver)
 {
     takeSearchID = 0;
     for (;;) {
@@ -57,6 +58,8 @@ CoLdUV::FilterWrite frmList::StoreSearch(int16_t nIndex, bool bUpdateFilterColum
                                   vbYesNoCancel | vbExclamation | vbDefaultButton3, QStringLiteral("Attention Required"));
         if (answer == vbYes) {
             // Checked again: a save later than the one just told is told in turn.
+            if (beforeWritingOver)
+                beforeWritingOver(newer);
             m_oView->AcceptNewerStoredFilter();
             continue;
         }

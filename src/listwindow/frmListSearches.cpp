@@ -17,10 +17,15 @@
 //
 // Other users share, rename and delete searches while the window is open: the
 // menu reads them again each time it opens, and a command on a search that
-// another user deleted says so, writes nothing and leaves the pane's criteria as
-// the unsaved search. A Save, rename or Delete over a search that another user (or
-// this user in another window) saved since this window applied it writes nothing
-// until the user, told who saved it and when, chooses (frmListSearchStore.cpp).
+// another user deleted, or made private, says which, writes nothing and leaves
+// the pane's criteria as the unsaved search. A Save, rename or Delete over a
+// search that another user (or this user in another window) saved since this
+// window applied it writes nothing until the user, told who saved it and when,
+// chooses (frmListSearchStore.cpp).
+//
+// Save As under the name of one of the user's own searches saves into that
+// search (one name, one row): the name dialog shows its sharing, and the search
+// keeps it unless the user changes the box.
 #include "listwindow/frmList.h"
 
 #include "base/AuUtilities.h"
@@ -52,6 +57,13 @@ const MenuCommand kMenuCommands[] = {
 QString DisplayName(const QString& storedName)
 {
     return QString(storedName).replace(QLatin1Char('~'), QLatin1Char('\''));
+}
+
+// Said of a search whose row another user deleted.
+QString SearchDeletedMessage(const QString& storedName)
+{
+    return QStringLiteral("The search '") + DisplayName(storedName) +
+           QStringLiteral("' no longer exists: another user deleted it.");
 }
 
 // Empties the menu and adds the four commands (with their access keys) and the separator.
@@ -215,25 +227,38 @@ void frmList::RereadSearchMenu()
     ListSearchesInMenu();
 }
 
-bool frmList::CurrentSearchDeletedElsewhere() const
-{
-    if (IsQuickSearch() || m_lCurrentSearchID <= 0 || !m_oView)
-        return false;
-    for (const CoLDUVFilterRef& search : *m_oView->Filters())
-        if (search->ViewFilterID() == m_lCurrentSearchID)
-            return !SearchRowExists(m_lCurrentSearchID);
-    return true;
-}
-
 bool frmList::SearchRowExists(int32_t lSearchID) const
 {
     return m_oView->FilterExists(lSearchID);
 }
 
-void frmList::TellSearchDeleted(const QString& storedName, bool bWasCurrent)
+QString frmList::SearchLostMessage(const QString& storedName, int32_t lSearchID) const
 {
-    QString message = QStringLiteral("The search '") + DisplayName(storedName) +
-                      QStringLiteral("' no longer exists: another user deleted it.");
+    QString madePrivateBy;
+    switch (m_oView->AccessToFilter(lSearchID, &madePrivateBy)) {
+    case CoLdUV::FilterAccess::Listed:
+        return QString();
+    case CoLdUV::FilterAccess::NotShared:
+        // The row is still there: the user is told why it went, not that it is deleted.
+        return QStringLiteral("The search '") + DisplayName(storedName) +
+               QStringLiteral("' is no longer shared with you: ") + madePrivateBy +
+               QStringLiteral(" made it private.");
+    case CoLdUV::FilterAccess::Gone:
+        break;
+    }
+    return SearchDeletedMessage(storedName);
+}
+
+QString frmList::CurrentSearchLostMessage() const
+{
+    if (IsQuickSearch() || m_lCurrentSearchID <= 0 || !m_oView)
+        return QString();
+    return SearchLostMessage(m_pmFilter->Text(), m_lCurrentSearchID);
+}
+
+void frmList::TellSearchLost(const QString& lostMessage, bool bWasCurrent)
+{
+    QString message = lostMessage;
     if (bWasCurrent) {
         message += QStringLiteral("\r\n\r\nIts criteria stay in the filter pane as an unsaved search; Save As keeps "
                                   "them under a name.");
@@ -251,9 +276,10 @@ void frmList::TellSearchDeleted(const QString& storedName, bool bWasCurrent)
 
 bool frmList::CurrentSearchGoneSaid()
 {
-    if (!CurrentSearchDeletedElsewhere())
+    const QString lost = CurrentSearchLostMessage();
+    if (lost.isEmpty())
         return false;
-    TellSearchDeleted(m_pmFilter->Text(), true);
+    TellSearchLost(lost, true);
     return true;
 }
 
@@ -390,9 +416,10 @@ void frmList::ApplySearch(const QString& strKey)
     QString name;
     if (!strKey.isEmpty()) {
         const CoLDUVFilterRef search = m_oView->Filters()->Item(Variant(ListKeyToID(strKey)));
-        // Deleted by another user since the menu opened: not run from the window's copy.
-        if (!SearchRowExists(search->ViewFilterID())) {
-            TellSearchDeleted(search->FilterName, false);
+        // Deleted, or made private, by another user since the menu opened: not run
+        // from the window's copy.
+        if (const QString lost = SearchLostMessage(search->FilterName, search->ViewFilterID()); !lost.isEmpty()) {
+            TellSearchLost(lost, false);
             return;
         }
         m_strFilter = search->FilterString;
@@ -445,7 +472,7 @@ void frmList::SaveSearch()
     if (result != CoLdUV::FilterWrite::Written) {
         search->FilterString = previous;
         if (result == CoLdUV::FilterWrite::Gone)
-            TellSearchDeleted(search->FilterName, true);
+            TellSearchLost(SearchDeletedMessage(search->FilterName), true);
         else if (take > 0)
             TakeStoredSearch(take);
         return;
@@ -478,12 +505,22 @@ void frmList::SaveSearchAs()
     search->CreatorID = m_oView->ViewUser;
     search->bShared = dialog->chkShare()->isChecked();
 
+    // The user chose to save over another save of the row this goes into (one
+    // stored under the name since the dialog looked, say): that row keeps its
+    // sharing as stored now, unless the user changed the box.
+    const bool shareChanged = dialog->ShareChanged();
+    const auto keepSharing = [this, search, shareChanged](const CoLdUV::NewerFilter& newer) {
+        bool shared = false;
+        if (!shareChanged && m_oView->AccessToFilter(newer.viewFilterID, nullptr, &shared) != CoLdUV::FilterAccess::Gone)
+            search->bShared = shared;
+    };
+
     searches->Add(search);
     const int16_t position = searches->Count();
     int32_t take = 0;
     CoLdUV::FilterWrite result;
     try {
-        result = StoreSearch(position, true, DisplayName(name), take);
+        result = StoreSearch(position, true, DisplayName(name), take, false, keepSharing);
     } catch (...) {
         // A search that was not stored is not listed.
         searches->Remove(Variant(int32_t(position)));
@@ -545,7 +582,7 @@ void frmList::EditSearch()
         *search = previous;
         m_strFilter = previousFilter;
         if (result == CoLdUV::FilterWrite::Gone)
-            TellSearchDeleted(previous.FilterName, true);
+            TellSearchLost(SearchDeletedMessage(previous.FilterName), true);
         else if (take > 0)
             TakeStoredSearch(take);
         return;
@@ -576,7 +613,7 @@ void frmList::DeleteSearch()
     const CoLdUV::FilterWrite result = StoreSearch(index, false, DisplayName(storedName), take, true);
     if (result != CoLdUV::FilterWrite::Written) {
         if (result == CoLdUV::FilterWrite::Gone)
-            TellSearchDeleted(storedName, true);
+            TellSearchLost(SearchDeletedMessage(storedName), true);
         else if (take > 0)
             TakeStoredSearch(take);
         return;

@@ -116,6 +116,12 @@ public:
     FilterWrite DeleteFilter(int16_t Index);
     // Whether the search's row is still stored.
     bool FilterExists(int32_t lViewFilterID) const;
+    // Whether this view's user may still use a stored search: its row is shared, or
+    // the user's own, as the searches are listed (Listed); another user's that is no
+    // longer shared (NotShared; madePrivateBy: who last saved it); or deleted (Gone).
+    // shared: whether the row, while there, is shared with all users.
+    enum class FilterAccess { Listed, NotShared, Gone };
+    FilterAccess AccessToFilter(int32_t lViewFilterID, QString* madePrivateBy = nullptr, bool* shared = nullptr) const;
     // Set when the last StoreFilter or DeleteFilter gave ChangedElsewhere.
     const std::optional<NewerFilter>& NewerStoredFilter() const { return m_newerFilter; }
     // The user chose to write over that search: the next store or delete is

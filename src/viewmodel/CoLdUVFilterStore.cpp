@@ -80,6 +80,29 @@ bool CoLdUV::FilterExists(int32_t lViewFilterID) const
                .toInt32() > 0;
 }
 
+CoLdUV::FilterAccess CoLdUV::AccessToFilter(int32_t lViewFilterID, QString* madePrivateBy, bool* shared) const
+{
+    BrandleDatabase& dbi = DBI();
+    BrandleRecordsetPtr rs;
+    FilterAccess access = FilterAccess::Gone;
+    if (dbi.OpenRecordset(QStringLiteral("SELECT Shared, CreatorID, UpdatorID FROM LdViewFilters WHERE ViewFilterID = ") +
+                              QString::number(lViewFilterID),
+                          rs)) {
+        const QString creator = TrimBlanks(NullToEmpty(rs->Item(QStringLiteral("CreatorID"))).toString());
+        const bool own = creator.compare(TrimBlanks(ViewUser), Qt::CaseInsensitive) == 0;
+        const bool isShared = rs->Item(QStringLiteral("Shared")).toBool();
+        access = isShared || own ? FilterAccess::Listed : FilterAccess::NotShared;
+        if (shared)
+            *shared = isShared;
+        if (madePrivateBy) {
+            const QString updator = TrimBlanks(NullToEmpty(rs->Item(QStringLiteral("UpdatorID"))).toString());
+            *madePrivateBy = updator.isEmpty() ? creator : updator;
+        }
+    }
+    dbi.CloseRecordset(rs);
+    return access;
+}
+
 CoLdUV::FilterWrite CoLdUV::StoreFilter(int16_t Index, bool UpdateFilterColumns)
 {
     const CoLDUVFilterRef filter = RequireFilters(m_filters)->Item(Variant(Index));

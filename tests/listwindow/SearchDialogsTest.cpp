@@ -200,6 +200,67 @@ TEST_F(SearchDialogsTest, TheUserIdInTheUniquenessTestIsQuoted)
     EXPECT_TRUE(TakeStatements().join(QLatin1Char('\n')).contains(QStringLiteral("CreatorID = 'o''hara'")));
 }
 
+TEST_F(SearchDialogsTest, SaveAsShowsTheSharingOfTheUsersSearchItWouldSaveInto)
+{
+    // jdoe's on Customers: "Texas Shared", shared; "Bob's Customers", shared, stored
+    // with its apostrophe as Save As stores names; "O~Brien Customers", private.
+    Exec(QStringLiteral("INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, Shared, Complex, CreatorID) "
+                        "VALUES (3, 'Texas Shared', '', -1, 0, 'jdoe'), (3, 'Bob''s Customers', '', -1, 0, 'jdoe')"));
+    struct Case {
+        const char* what;
+        QString typed;
+        bool shared;  // the share box once the name is typed
+    };
+    const Case cases[] = {
+        {"no name yet", QString(), false},
+        {"a new name", QStringLiteral("Texas"), false},
+        {"the user's shared search", QStringLiteral("Texas Shared"), true},
+        {"it in other letter case, which the database takes for it", QStringLiteral("texas shared"), true},
+        {"a shared search stored with its apostrophe", QStringLiteral("Bob's Customers"), true},
+        {"a name stored with a tilde for its apostrophe", QStringLiteral("O'Brien Customers"), false},
+        {"another user's shared search", QStringLiteral("California Customers"), false},
+    };
+    for (const Case& c : cases) {
+        frmListSearchName* d = NameDialog(kCustomers, QStringLiteral("Texas Shared"), 0);
+        EXPECT_FALSE(d->chkShare()->isChecked()) << c.what;
+        d->txtName()->setText(c.typed);
+        EXPECT_EQ(d->chkShare()->isChecked(), c.shared) << c.what;
+        Unload(d);
+    }
+
+    // The user's own choice of the box holds for the name it was made for.
+    frmListSearchName* d = NameDialog(kCustomers, QStringLiteral("Texas Shared"), 0);
+    struct Step {
+        const char* what;
+        QString typed;  // null: the box clicked
+        bool shared;
+        bool changed;  // the user changed the box from what the dialog showed
+    };
+    const Step steps[] = {
+        {"a new name", QStringLiteral("Tex"), false, false},
+        {"ticked for it", QString(), true, true},
+        {"the shared search's name", QStringLiteral("Texas Shared"), true, false},
+        {"unticked for it", QString(), false, true},
+        {"a new name again", QStringLiteral("Texas Shared 2"), true, true},
+        {"the shared search's name again", QStringLiteral("Texas Shared"), true, false},
+    };
+    for (const Step& step : steps) {
+        if (step.typed.isNull())
+            d->chkShare()->click();
+        else
+            d->txtName()->setText(step.typed);
+        EXPECT_EQ(d->chkShare()->isChecked(), step.shared) << step.what;
+        EXPECT_EQ(d->ShareChanged(), step.changed) << step.what;
+    }
+    Unload(d);
+
+    // Edit keeps the sharing it was given (the edited search's), whatever name is typed.
+    d = NameDialog(kCustomers, QStringLiteral("O~Brien Customers"), 2);
+    d->txtName()->setText(QStringLiteral("Texas Shared"));
+    EXPECT_FALSE(d->chkShare()->isChecked());
+    Unload(d);
+}
+
 TEST_F(SearchDialogsTest, TheComplexBoxIsFixedForAComplexSearchAndTheSqlButtonIsNeverShown)
 {
     const CoLdUVRef orders = GetView(kOrders, 0);

@@ -3,6 +3,8 @@
 // search's creator, or admin, saves over it, edits or deletes it; a name of
 // another user's private search is neither refused nor overwritten nor given
 // away; the view's last used search comes back only to those who may see it.
+// jdoe's Save As under a shared search's own name keeps it shared for everyone,
+// and a search another user made private is told as such, not as deleted.
 
 #include "SearchTestSupport.h"
 
@@ -54,6 +56,26 @@ protected:
         return Rows(QStringLiteral("SELECT FilterName, Shared, CreatorID FROM LdViewFilters WHERE ViewID = 4 "
                                    "ORDER BY ViewFilterID"));
     }
+    // jdoe's shared "JD Renamed" on Orders applied in admin's window and in jdoe's,
+    // open at once as on two desktops: admin's opens first, then the session is
+    // jdoe's; each window acts for the user its view was loaded for.
+    std::pair<frmList*, frmList*> JdRenamedInBothWindows()
+    {
+        Exec(QStringLiteral("INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, Shared, Complex, CreatorID, "
+                            "UpdatorID, LastUpdate) VALUES (4, 'JD Renamed', '%1', -1, 0, 'jdoe', 'jdoe', "
+                            "'2026-01-05 10:00:00')")
+                 .arg(QString(kJdRenamedCriteria).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        SwitchUser(QStringLiteral("admin"), QStringLiteral("admin"));
+        frmList* admins = OpenView(QStringLiteral("ORDERS_1"));
+        if (admins)
+            ChooseSearch(admins, QStringLiteral("JD Renamed (jdoe)"));
+        LogOnAs(QStringLiteral("jdoe"), QStringLiteral("secret"));
+        frmList* jdoes = OpenView(QStringLiteral("ORDERS_1"));
+        if (jdoes)
+            ChooseSearch(jdoes, QStringLiteral("JD Renamed"));
+        return {admins, jdoes};
+    }
+    static inline const QString kJdRenamedCriteria = QStringLiteral("WHERE ( {Status} = 'Open' )");
 };
 
 TEST_F(SharedSearchesTest, EachUserListsTheSharedSearchesAndTheirOwnAndMayChangeOnlyTheirOwn)
@@ -197,6 +219,166 @@ TEST_F(SharedSearchesTest, TheLastUsedSearchComesBackOnlyToThoseWhoMaySeeIt)
     SwitchUser(QStringLiteral("admin"), QStringLiteral("admin"));
     EXPECT_EQ(lastUsed(), QStringLiteral("<null>"));
     EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+}
+
+TEST_F(SharedSearchesTest, SaveAsUnderTheSharedSearchsOwnNameFromTheKeyboardKeepsItSharedForEveryone)
+{
+    auto [admins, jdoes] = JdRenamedInBothWindows();
+    ASSERT_NE(admins, nullptr);
+    ASSERT_NE(jdoes, nullptr);
+    const QString shipped = QStringLiteral("WHERE ( {Status} = 'Shipped' )");
+    jdoes->pmFilter()->LoadFilter(shipped, false);
+    boxes.clear();
+
+    // Searches > Save As, the search's own name typed, Enter.
+    QStringList seen;
+    {
+        DialogDriver driver(QStringLiteral("frmListSearchName"), [&seen](Form* f) {
+            auto* d = static_cast<frmListSearchName*>(f);
+            seen << d->chkShare()->text() << QString::number(d->chkShare()->isChecked());
+            QTest::keyClicks(d->txtName(), QStringLiteral("JD Renamed"));
+            seen << QString::number(d->chkShare()->isChecked());
+            QTest::keyClick(d->txtName(), Qt::Key_Return);
+        });
+        Command(jdoes, "SAVE_AS", true);
+        ASSERT_TRUE(driver.Ran());
+    }
+    // A new search starts unshared; the search's own name shows its sharing.
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("&Share with all users"), QStringLiteral("0"), QStringLiteral("1")}));
+    EXPECT_TRUE(boxes.empty()) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+    // One row, still shared, with jdoe's new criteria.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT FilterString, Shared, UpdatorID FROM LdViewFilters WHERE ViewID = 4 AND "
+                                  "FilterName = 'JD Renamed'")),
+              QStringList{shipped + QStringLiteral("|1|jdoe")});
+
+    // admin still lists it, and admin's next Save is told of jdoe's save, not of a deletion.
+    emit admins->mbSearches()->DropDown();
+    EXPECT_TRUE(Captions(admins).contains(QStringLiteral("JD Renamed (jdoe)")));
+    admins->pmFilter()->LoadFilter(QStringLiteral("WHERE ( {Status} = 'Closed' )"), false);
+    answers = {vbCancel};
+    Command(admins, "SAVE", false);
+    ASSERT_EQ(boxes.size(), 1u) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+    EXPECT_TRUE(boxes[0].prompt.startsWith(QStringLiteral("The search 'JD Renamed' was saved by jdoe at ")))
+        << qPrintable(boxes[0].prompt);
+    EXPECT_EQ(admins->pmFilter()->Text(), QStringLiteral("JD Renamed"));
+}
+
+TEST_F(SharedSearchesTest, ASearchAnotherUserMadePrivateIsToldAsNoLongerSharedAndADeletedOneAsDeleted)
+{
+    const QString privateSaid = QStringLiteral("The search 'JD Renamed' is no longer shared with you: jdoe made it private.");
+    const QString deletedSaid = QStringLiteral("The search 'JD Renamed' no longer exists: another user deleted it.");
+    const QString kept = QStringLiteral("\r\n\r\nIts criteria stay in the filter pane as an unsaved search; Save As keeps "
+                                        "them under a name.");
+    struct Case {
+        const char* jdoeDoes;  // "unshare": Edit without "Share with all users"; "delete"
+        const char* adminDoes;  // a command, or "choose": the search from the menu as it was listed
+        QString said;
+    };
+    const Case cases[] = {
+        {"unshare", "SAVE", privateSaid + kept},
+        {"unshare", "EDIT", privateSaid + kept},
+        {"unshare", "DELETE", privateSaid + kept},
+        {"unshare", "choose", privateSaid},
+        {"delete", "SAVE", deletedSaid + kept},
+        {"delete", "EDIT", deletedSaid + kept},
+        {"delete", "choose", deletedSaid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.jdoeDoes) + " then " + c.adminDoes);
+        auto [admins, jdoes] = JdRenamedInBothWindows();
+        ASSERT_NE(admins, nullptr);
+        ASSERT_NE(jdoes, nullptr);
+        const bool choose = QLatin1String(c.adminDoes) == QLatin1String("choose");
+        // admin changes the rows; to choose a search, admin opens the menu before
+        // jdoe's change.
+        const QString closed = QStringLiteral("WHERE ( {Status} = 'Closed' )");
+        if (choose) {
+            ChooseSearch(admins, QStringLiteral("Open Orders"));
+            emit admins->mbSearches()->DropDown();
+        }
+        admins->pmFilter()->LoadFilter(closed, false);
+        if (QLatin1String(c.jdoeDoes) == QLatin1String("unshare")) {
+            DialogDriver driver(QStringLiteral("frmListSearchName"), Answer(QStringLiteral("JD Renamed"), false, false));
+            Command(jdoes, "EDIT", true);
+            ASSERT_TRUE(driver.Ran());
+        } else {
+            answers = {vbYes};
+            Command(jdoes, "DELETE", false);
+        }
+        const QStringList stored = OrdersSearches();
+        boxes.clear();
+        answers.clear();
+        {
+            DialogDriver driver(QStringLiteral("frmListSearchName"),
+                                [](Form* f) { static_cast<frmListSearchName*>(f)->cmdCancel()->click(); });
+            if (choose) {
+                // Nothing runs: chosen without waiting for rows.
+                const int item = Captions(admins).indexOf(QStringLiteral("JD Renamed (jdoe)"));
+                ASSERT_GE(item, 5);
+                admins->mbSearches()->ChooseItem(item);
+            } else {
+                emit admins->mbSearches()->DropDown();
+                Command(admins, c.adminDoes, false);
+            }
+            EXPECT_FALSE(driver.Ran());
+        }
+        ASSERT_EQ(boxes.size(), 1u) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+        EXPECT_EQ(boxes[0].prompt, c.said) << qPrintable(boxes[0].prompt);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Attention Required"));
+        // Nothing written; nothing of the search reaches admin's pane; off admin's menu.
+        EXPECT_EQ(OrdersSearches(), stored);
+        EXPECT_EQ(admins->pmFilter()->WhereText(), closed);
+        EXPECT_EQ(admins->pmFilter()->Text(), choose ? QStringLiteral("Open Orders") : QStringLiteral("QuickSearch"));
+        EXPECT_FALSE(Captions(admins).contains(QStringLiteral("JD Renamed (jdoe)")));
+
+        SwitchUser(QStringLiteral("jdoe"), QStringLiteral("secret"));
+        Exec(QStringLiteral("DELETE FROM LdViewFilters WHERE FilterName = 'JD Renamed'"));
+    }
+}
+
+TEST_F(SharedSearchesTest, ASaveAsMeetingItsNameSavedMeanwhileKeepsThatSearchsSharingUnlessTheUserChangedIt)
+{
+    frmList* orders = OpenView(QStringLiteral("ORDERS_1"));
+    ASSERT_NE(orders, nullptr);
+    struct Case {
+        const char* name;
+        bool storedShared;  // as jdoe's other program stores it while this one saves
+        bool ticked;        // the share box as the user left it for the new name
+        const char* shared; // the row afterwards
+    };
+    const Case cases[] = {
+        {"Raced Shared", true, false, "1"},
+        {"Raced Private", false, false, "0"},
+        {"Raced Ticked", false, true, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orders->pmFilter()->LoadFilter(QStringLiteral("WHERE ( {Status} = 'Shipped' )"), false);
+        boxes.clear();
+        answers = {vbYes};  // save over it
+        {
+            DialogDriver driver(QStringLiteral("frmListSearchName"), [&](Form* f) {
+                auto* d = static_cast<frmListSearchName*>(f);
+                d->txtName()->setText(QLatin1String(c.name));
+                if (c.ticked)
+                    d->chkShare()->click();
+                d->cmdOK()->click();
+                // The name checked and free, the search of that name is stored elsewhere.
+                Exec(QStringLiteral("INSERT INTO LdViewFilters (ViewID, FilterName, FilterString, Shared, Complex, "
+                                    "CreatorID, UpdatorID, LastUpdate) VALUES (4, '%1', 'WHERE ( {Status} = ''Open'' )', "
+                                    "%2, 0, 'jdoe', 'jdoe', '2026-01-05 10:00:00')")
+                         .arg(QLatin1String(c.name))
+                         .arg(c.storedShared ? -1 : 0));
+            });
+            Command(orders, "SAVE_AS", true);
+            ASSERT_TRUE(driver.Ran());
+        }
+        ASSERT_EQ(boxes.size(), 1u) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+        EXPECT_TRUE(boxes[0].prompt.contains(QStringLiteral("after you chose its name here"))) << qPrintable(boxes[0].prompt);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT FilterString, Shared FROM LdViewFilters WHERE ViewID = 4 AND FilterName = '%1'")
+                           .arg(QLatin1String(c.name))),
+                  QStringList{QStringLiteral("WHERE ( {Status} = 'Shipped' )|") + QLatin1String(c.shared)});
+    }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ const QString kWashington = QStringLiteral("WHERE ( {State} = 'WA' )");
 // What a child is told through its environment, fields joined by "|".
 struct ChildSpec {
     QString servers, config, registry, user, password;
-    QString action;  // "share": a new shared search; "save": the search applied, changed and saved; "race": below
+    QString action;  // "share": a new shared search; "save": the search applied, changed and saved; "race": below;
+                     // "unshare": the search applied and saved without sharing, as Edit does; "delete"
     QString name, filter;
     QString barrier;  // race: a folder where the two children meet before each store
     int index = 0;    // race: which of the two children
@@ -106,15 +107,23 @@ TEST(SearchSaveChild, SavesTheSearch)
     };
     if (s.action == QLatin1String("share")) {
         StoreSavingOver(*view, newSearch(s.name, s.filter, true));
-    } else if (s.action == QLatin1String("save")) {
+    } else if (s.action == QLatin1String("save") || s.action == QLatin1String("unshare") ||
+               s.action == QLatin1String("delete")) {
         int16_t index = 0;
         for (int16_t i = 1; i <= searches->Count(); ++i)
             if (searches->Item(Variant(int32_t(i)))->FilterName == s.name)
                 index = i;
         ASSERT_GT(index, 0);
         view->FilterApplied(index);
-        searches->Item(Variant(int32_t(index)))->FilterString = s.filter;
-        StoreSavingOver(*view, index);
+        if (s.action == QLatin1String("delete")) {
+            EXPECT_EQ(view->DeleteFilter(index), CoLdUV::FilterWrite::Written);
+        } else {
+            if (s.action == QLatin1String("unshare"))
+                searches->Item(Variant(int32_t(index)))->bShared = false;
+            else
+                searches->Item(Variant(int32_t(index)))->FilterString = s.filter;
+            StoreSavingOver(*view, index);
+        }
     } else if (s.action == QLatin1String("race")) {
         // Each round: the name is checked as the name dialog checks it, the two
         // children meet, and both store a new search of that name at once.
@@ -394,6 +403,43 @@ TEST_F(SearchesTwoProgramsTest, OneUserSavingOneNameFromTwoProgramsAtOnceStoresO
               QString::number(rounds));
     // Each round, the later store met the earlier one's row and was told of it.
     EXPECT_EQ(outputs.count(QStringLiteral("TOLD: jdoe")), rounds) << qPrintable(outputs);
+}
+
+TEST_F(SearchesTwoProgramsTest, AdminsSaveOfASearchJdoeMadePrivateOrDeletedSaysWhichAndWritesNothing)
+{
+    struct Case {
+        const char* jdoeDoes;
+        const char* said;  // %1 the search's name
+    };
+    const Case cases[] = {
+        {"unshare", "The search '%1' is no longer shared with you: jdoe made it private."},
+        {"delete", "The search '%1' no longer exists: another user deleted it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jdoeDoes);
+        const QString name = QStringLiteral("Gone %1").arg(QLatin1String(c.jdoeDoes));
+        RunChild(Spec(QStringLiteral("share"), name, kCalifornia));
+        LogOnAs(QStringLiteral("admin"), QStringLiteral("admin"));
+        RecordBoxes(name);
+        frmList* w = Open(kCustomersView);
+        ASSERT_NE(w, nullptr);
+        ChooseSearch(w, name + QStringLiteral(" (jdoe)"));
+        w->pmFilter()->LoadFilter(kWashington, false);
+        RunChild(Spec(QLatin1String(c.jdoeDoes), name, QString()));
+        const QStringList stored = Stored(name);
+        boxes.clear();
+        // admin opens the menu and chooses Save.
+        emit w->mbSearches()->DropDown();
+        Command(w, "SAVE", false);
+        ASSERT_EQ(boxes.size(), 1u) << qPrintable(Prompts(boxes).join(QStringLiteral(" | ")));
+        EXPECT_EQ(boxes[0].prompt.section(QStringLiteral("\r\n"), 0, 0), QString::fromLatin1(c.said).arg(name))
+            << qPrintable(boxes[0].prompt);
+        EXPECT_EQ(Stored(name), stored);
+        EXPECT_EQ(w->pmFilter()->Text(), QStringLiteral("QuickSearch"));
+        EXPECT_EQ(w->pmFilter()->WhereText(), kWashington);
+        Unload(w);
+        CollectUnloadedForms();
+    }
 }
 
 }  // namespace

@@ -360,3 +360,33 @@ TEST_F(ViewModelTest, ANewSearchNamedAsAnAppliedOneOfItsCreatorGoesIntoThatRow)
     for (const CoLDUVFilterRef& s : *view->Filters())
         EXPECT_NE(s, stale);
 }
+
+TEST_F(ViewModelTest, AccessToFilterTellsAnotherUsersSearchMadePrivateFromADeletedOne)
+{
+    RunOnFile(QStringLiteral("INSERT INTO LdViewFilters (ViewFilterID, ViewID, FilterName, FilterString, Shared, "
+                             "Complex, CreatorID, UpdatorID) VALUES "
+                             "(58, 12, 'Theirs', '', 0, 0, 'BJONES', NULL), (59, 12, 'Unshared', '', 0, 0, 'BJONES', 'ADMIN')"));
+    CoLdUVRef view = GetView(12, 0);
+    view->ViewUser = QStringLiteral("jsmith");
+    struct Case {
+        int32_t id;
+        CoLdUV::FilterAccess access;
+        const char* madePrivateBy;
+        bool shared;
+    };
+    const Case cases[] = {
+        {55, CoLdUV::FilterAccess::Listed, "JSMITH", true},     // the user's own, shared (creator with blanks)
+        {56, CoLdUV::FilterAccess::Listed, "JSMITH", false},    // the user's own, private
+        {57, CoLdUV::FilterAccess::Listed, "BJONES", true},     // another user's, shared
+        {58, CoLdUV::FilterAccess::NotShared, "BJONES", false}, // no updator: its creator
+        {59, CoLdUV::FilterAccess::NotShared, "ADMIN", false},  // who last saved it
+        {99, CoLdUV::FilterAccess::Gone, "", false},
+    };
+    for (const Case& c : cases) {
+        QString by;
+        bool shared = false;
+        EXPECT_EQ(view->AccessToFilter(c.id, &by, &shared), c.access) << c.id;
+        EXPECT_EQ(by, QLatin1String(c.madePrivateBy)) << c.id;
+        EXPECT_EQ(shared, c.shared) << c.id;
+    }
+}
