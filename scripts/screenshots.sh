@@ -54,6 +54,8 @@
 #   dark-logon-wrong-password.png  the logon window on the same dark desktop after a
 #                     wrong password: the box over it in the palette's colours, the
 #                     window keeping its own light skin
+#   dark-first-logon-older-company.png  the same logon window on a company of the previous
+#                     release: the note that the company file is being brought up to date
 #   laptop-main-window.png  on a 1280 x 720 screen (1920 x 1080 at 150 %), the main window
 #                     where it first opens, whole on the screen, with All Views listed
 # Installs Xvfb, ImageMagick, xdotool and the X utilities with apt-get when they
@@ -678,6 +680,43 @@ xdotool type --delay 40 wrong
 xdotool key Return
 wait_window "Attention Required" >/dev/null
 shoot_shaped "$LOGON" dark-logon-wrong-password.png
+stop_app
+# The first logon to a company of the previous release (its keys NOCASE, schema
+# version 1) from the logon window: the note over it while the file is brought up to
+# date. Another connection holds the file's write lock for a few seconds, so that the
+# note stays long enough for its picture.
+OLD_SERVER=PREVIOUS
+"$BUILD_DIR/quillon-db" create-demo --server "$OLD_SERVER" --order-lines 400 >/dev/null
+OLD_FILE=$QUILLON_SERVERS_DIR/$OLD_SERVER/DEMO.sqlite
+sqlite3 "$OLD_FILE" "PRAGMA writable_schema = ON" \
+  "UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE QUILLON_NOCASE', 'COLLATE NOCASE') WHERE type IN ('table', 'index')" \
+  "PRAGMA writable_schema = RESET" "REINDEX NOCASE" "PRAGMA user_version = 1" >/dev/null
+QUILLON_REGISTRY_DIR=$WORK/registry-old "$BUILD_DIR/quillon-db" add-demo-profile --server "$OLD_SERVER" >/dev/null
+QUILLON_REGISTRY_DIR=$WORK/registry-old QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
+  XDG_CURRENT_DESKTOP=KDE "$BUILD_DIR/quillon" &
+APP_PID=$!
+LOGON=$(wait_window "quillon Login")
+xdotool windowmove "$LOGON" 60 60
+sleep 0.5
+xdotool type --delay 40 jdoe
+xdotool key Tab
+xdotool type --delay 40 secret
+python3 -c 'import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute("BEGIN IMMEDIATE")
+time.sleep(6)
+c.execute("ROLLBACK")' "$OLD_FILE" &
+LOCK_PID=$!
+sleep 0.5
+xdotool key Return
+NOTE=$(wait_window "Bringing the company file up to date")
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$LOGON" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+import -window root -crop "$((WIDTH + 120))x$((HEIGHT + 120))+$((X - 60))+$((Y - 60))" +repage \
+  "$OUT/dark-first-logon-older-company.png"
+echo "saved docs/screenshots/dark-first-logon-older-company.png"
+wait "$LOCK_PID"
+wait_window "DEMO - quillon 7.6" >/dev/null
 stop_app
 
 # ---- a laptop's screen: 1920 x 1080 at 150 % gives 1280 x 720 logical pixels. The main
