@@ -667,16 +667,21 @@ shoot "$HELP" dark-help-window.png
 stop_app
 # The logon window with settings of its own (no user id stored: the focus starts in
 # the user id box), a wrong password and Enter.
-QUILLON_REGISTRY_DIR=$WORK/registry-dark "$BUILD_DIR/quillon-db" add-demo-profile --server "$SERVER" >/dev/null
-QUILLON_REGISTRY_DIR=$WORK/registry-dark QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
-  XDG_CURRENT_DESKTOP=KDE "$BUILD_DIR/quillon" &
-APP_PID=$!
-LOGON=$(wait_window "quillon Login")
-xdotool windowmove "$LOGON" 60 60
-sleep 0.5
-xdotool type --delay 40 jdoe
-xdotool key Tab
-xdotool type --delay 40 wrong
+# The logon window on the dark desktop, with settings of their own in REGISTRY_DIR
+# and the demo profile of SERVER; jdoe and PASSWORD typed. LOGON is the window.
+dark_logon() {
+  QUILLON_REGISTRY_DIR=$1 "$BUILD_DIR/quillon-db" add-demo-profile --server "$2" >/dev/null
+  QUILLON_REGISTRY_DIR=$1 QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
+    XDG_CURRENT_DESKTOP=KDE "$BUILD_DIR/quillon" &
+  APP_PID=$!
+  LOGON=$(wait_window "quillon Login")
+  xdotool windowmove "$LOGON" 60 60
+  sleep 0.5
+  xdotool type --delay 40 jdoe
+  xdotool key Tab
+  xdotool type --delay 40 "$3"
+}
+dark_logon "$WORK/registry-dark" "$SERVER" wrong
 xdotool key Return
 wait_window "Attention Required" >/dev/null
 shoot_shaped "$LOGON" dark-logon-wrong-password.png
@@ -691,16 +696,7 @@ OLD_FILE=$QUILLON_SERVERS_DIR/$OLD_SERVER/DEMO.sqlite
 sqlite3 "$OLD_FILE" "PRAGMA writable_schema = ON" \
   "UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE QUILLON_NOCASE', 'COLLATE NOCASE') WHERE type IN ('table', 'index')" \
   "PRAGMA writable_schema = RESET" "REINDEX NOCASE" "PRAGMA user_version = 1" >/dev/null
-QUILLON_REGISTRY_DIR=$WORK/registry-old "$BUILD_DIR/quillon-db" add-demo-profile --server "$OLD_SERVER" >/dev/null
-QUILLON_REGISTRY_DIR=$WORK/registry-old QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
-  XDG_CURRENT_DESKTOP=KDE "$BUILD_DIR/quillon" &
-APP_PID=$!
-LOGON=$(wait_window "quillon Login")
-xdotool windowmove "$LOGON" 60 60
-sleep 0.5
-xdotool type --delay 40 jdoe
-xdotool key Tab
-xdotool type --delay 40 secret
+dark_logon "$WORK/registry-old" "$OLD_SERVER" secret
 python3 -c 'import sqlite3, sys, time
 c = sqlite3.connect(sys.argv[1], isolation_level=None)
 c.execute("BEGIN IMMEDIATE")

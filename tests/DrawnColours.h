@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 struct DrawnColours {
     QColor text;
@@ -43,6 +44,22 @@ inline DrawnColours DrawnColoursOf(const QLabel* label)
         if (ContrastRatio(QColor(it.key()), drawn.background) > drawn.contrast())
             drawn.text = QColor(it.key());
     return drawn;
+}
+
+// The text of a label and the colours it is drawn with.
+struct LabelReading {
+    QString text;
+    DrawnColours colours;
+};
+
+// The visible text labels of a box or dialog, as drawn.
+inline std::vector<LabelReading> ReadLabels(QWidget* window)
+{
+    std::vector<LabelReading> readings;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            readings.push_back({label->text(), DrawnColoursOf(label)});
+    return readings;
 }
 
 // The desktop's palette for a scope: Breeze Dark, or the style's own light one.

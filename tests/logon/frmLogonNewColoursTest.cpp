@@ -26,21 +26,6 @@ using namespace logontest;
 
 namespace {
 
-struct Reading {
-    QString text;
-    DrawnColours colours;
-};
-
-// The text labels of a box or dialog, as drawn.
-std::vector<Reading> ReadLabels(QWidget* window)
-{
-    std::vector<Reading> readings;
-    for (QLabel* label : window->findChildren<QLabel*>())
-        if (label->isVisible() && !label->text().isEmpty())
-            readings.push_back({label->text(), DrawnColoursOf(label)});
-    return readings;
-}
-
 class LogonColoursTest : public ::testing::Test {
 public:
     void TearDown() override
@@ -69,9 +54,9 @@ public:
         w->txtPassword->setText(password);
     }
     // Runs f with real message boxes: the first one that comes up is read and answered.
-    std::vector<Reading> ReadTheBoxOf(const std::function<void()>& f)
+    std::vector<LabelReading> ReadTheBoxOf(const std::function<void()>& f)
     {
-        std::vector<Reading> readings;
+        std::vector<LabelReading> readings;
         bool seen = false;
         QTimer poll;
         poll.setInterval(10);
@@ -108,7 +93,7 @@ TEST_F(LogonColoursTest, WhatTheWindowShowsReadsOnADarkAndOnALightDesktop)
     struct Case {
         const char* what;
         const char* expected;  // a part of the text read
-        std::function<std::vector<Reading>(LogonColoursTest&)> show;
+        std::function<std::vector<LabelReading>(LogonColoursTest&)> show;
     };
     const Case cases[] = {
         {"a wrong password", "Unknown user or password",
@@ -132,7 +117,7 @@ TEST_F(LogonColoursTest, WhatTheWindowShowsReadsOnADarkAndOnALightDesktop)
              busywait::SetDialogDelay(0);
              busywait::Waiting(0);
              QDialog* dialog = busywait::Dialog();
-             std::vector<Reading> readings;
+             std::vector<LabelReading> readings;
              if (dialog) {
                  EXPECT_EQ(dialog->parentWidget(), t.w.get());
                  readings = ReadLabels(dialog);
@@ -145,7 +130,7 @@ TEST_F(LogonColoursTest, WhatTheWindowShowsReadsOnADarkAndOnALightDesktop)
          [](LogonColoursTest& t) {
              InstallWindowHelp();
              QTest::keyClick(t.w->windowHandle(), Qt::Key_F1);
-             std::vector<Reading> readings;
+             std::vector<LabelReading> readings;
              for (HelpWindow* help : HelpWindow::Windows()) {
                  EXPECT_EQ(help->parentWidget(), t.w.get());
                  help->ShowPane(HelpWindow::IndexPane);
@@ -160,7 +145,7 @@ TEST_F(LogonColoursTest, WhatTheWindowShowsReadsOnADarkAndOnALightDesktop)
          [](LogonColoursTest& t) {
              QToolButton* button = t.w->cmdEditProfiles;
              QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(), button);
-             std::vector<Reading> readings;
+             std::vector<LabelReading> readings;
              for (QWidget* top : QApplication::topLevelWidgets()) {
                  auto* tip = qobject_cast<QLabel*>(top);
                  if (tip && tip->isVisible() && tip->windowType() == Qt::ToolTip)
@@ -176,9 +161,9 @@ TEST_F(LogonColoursTest, WhatTheWindowShowsReadsOnADarkAndOnALightDesktop)
             DesktopPaletteScope palette(dark);
             LogonFixture::Store({{"PRF_NAME_RCT_LIST", Variant(acme)}, {"Profile", Variant("Acme")}});
             Open();
-            const std::vector<Reading> readings = c.show(*this);
+            const std::vector<LabelReading> readings = c.show(*this);
             bool found = false;
-            for (const Reading& r : readings) {
+            for (const LabelReading& r : readings) {
                 found = found || r.text.contains(QString::fromLatin1(c.expected));
                 EXPECT_GE(r.colours.contrast(), 4.5)
                     << r.text.toStdString() << ": " << r.colours.text.name().toStdString() << " on "

@@ -16,23 +16,9 @@
 
 namespace {
 
-struct Reading {
-    QString text;
-    DrawnColours colours;
-};
-
-std::vector<Reading> ReadLabels(QWidget* window)
+std::vector<LabelReading> ReadMessageBox()
 {
-    std::vector<Reading> readings;
-    for (QLabel* label : window->findChildren<QLabel*>())
-        if (label->isVisible() && !label->text().isEmpty())
-            readings.push_back({label->text(), DrawnColoursOf(label)});
-    return readings;
-}
-
-std::vector<Reading> ReadMessageBox()
-{
-    std::vector<Reading> readings;
+    std::vector<LabelReading> readings;
     QTimer::singleShot(0, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
@@ -45,11 +31,11 @@ std::vector<Reading> ReadMessageBox()
     return readings;
 }
 
-std::vector<Reading> ReadBusyDialog()
+std::vector<LabelReading> ReadBusyDialog()
 {
     busywait::SetDialogDelay(0);
     busywait::Waiting(0);
-    std::vector<Reading> readings;
+    std::vector<LabelReading> readings;
     if (QDialog* dialog = busywait::Dialog())
         readings = ReadLabels(dialog);
     busywait::Ended();
@@ -62,7 +48,7 @@ TEST(PaletteColours, BoxesAndDialogsReadWhateverInkTheirOwnerGivesItsLabels)
     SetMessageBoxAnswerer(nullptr);
     struct Case {
         const char* what;
-        std::vector<Reading> (*show)();
+        std::vector<LabelReading> (*show)();
     };
     const Case windows[] = {{"a message box", &ReadMessageBox}, {"the busy dialog", &ReadBusyDialog}};
     // Owners that paint a skin of their own and ink their labels for it.
@@ -82,9 +68,9 @@ TEST(PaletteColours, BoxesAndDialogsReadWhateverInkTheirOwnerGivesItsLabels)
                 QApplication::setActiveWindow(owner.get());
                 QCoreApplication::processEvents();
 
-                const std::vector<Reading> readings = c.show();
+                const std::vector<LabelReading> readings = c.show();
                 EXPECT_FALSE(readings.empty());
-                for (const Reading& r : readings)
+                for (const LabelReading& r : readings)
                     EXPECT_GE(r.colours.contrast(), 4.5)
                         << r.text.toStdString() << ": " << r.colours.text.name().toStdString() << " on "
                         << r.colours.background.name().toStdString();
