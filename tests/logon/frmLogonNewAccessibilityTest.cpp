@@ -36,14 +36,7 @@ class LogonAccessibilityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        w = std::make_unique<frmLogonNew>();
-        KeepAfterUnload(w.get());
-        Load(w.get());
-        w->Init(QStringLiteral("quillon Login"));
-        w->show();
-        w->activateWindow();
-        QApplication::setActiveWindow(w.get());
-        QCoreApplication::processEvents();
+        OpenActiveLogonWindow(w);
     }
     void TearDown() override
     {

@@ -37,15 +37,7 @@ public:
     }
     frmLogonNew& Open()
     {
-        w = std::make_unique<frmLogonNew>();
-        KeepAfterUnload(w.get());
-        Load(w.get());
-        w->Init(QStringLiteral("quillon Login"));
-        w->show();
-        w->activateWindow();
-        QApplication::setActiveWindow(w.get());
-        QCoreApplication::processEvents();
-        return *w;
+        return OpenActiveLogonWindow(w);
     }
     void Fill(const QString& password)
     {

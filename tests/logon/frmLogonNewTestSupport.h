@@ -14,13 +14,16 @@
 #include "core/clsLogonProfile.h"
 #include "platform/forms/FormsRuntime.h"
 #include "listhelpers/ComboBoxHelper.h"
+#include "logon/frmLogonNew.h"
 #include "platform/settings/RegistryStore.h"
 
+#include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <vector>
 
 namespace logontest {
@@ -159,5 +162,19 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The logon window loaded, shown and active, as the program opens it.
+inline frmLogonNew& OpenActiveLogonWindow(std::unique_ptr<frmLogonNew>& w)
+{
+    w = std::make_unique<frmLogonNew>();
+    KeepAfterUnload(w.get());
+    Load(w.get());
+    w->Init(QStringLiteral("quillon Login"));
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QCoreApplication::processEvents();
+    return *w;
+}
 
 }  // namespace logontest
