@@ -60,8 +60,8 @@ void ShowNoteUntilFinished(const Rebuild& rebuild, const QString& database)
     auto* layout = new QVBoxLayout(&note);
     auto* label = new QLabel(
         QStringLiteral("The company file %1 is of an earlier release of the program and is being brought up to "
-                       "date: its indexes are rebuilt, once. On a large company this takes a while and cannot be "
-                       "cancelled. The program is working; please wait.")
+                       "date, once. On a large company this takes a while and cannot be cancelled. The program is "
+                       "working; please wait.")
             .arg(database),
         &note);
     label->setObjectName(QStringLiteral("lblMessage"));
