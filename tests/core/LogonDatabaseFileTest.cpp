@@ -4,6 +4,7 @@
 // built in another order is refused with the table and the repair named.
 
 #include "core/SessionTestSupport.h"
+#include "PreviousReleaseFile.h"
 
 #include "core/LogonDatabaseFile.h"
 #include "core/StartUp.h"
@@ -22,18 +23,6 @@ using namespace sessiontest;
 
 namespace {
 
-clsLogonProfile Profile(const QString& user, const QString& password)
-{
-    clsLogonProfile p;
-    p.SQLServer = kServer;
-    p.Company = kCompany;
-    p.CurrentUser = user;
-    p.CurrentUserPwd = password;
-    p.HBServer = QStringLiteral("hbhost");
-    p.HBServerPort = 1331;
-    return p;
-}
-
 // The description of the error LogOn raises; "" when it logs on.
 QString LogOnRefusal(const QString& user, const QString& password)
 {
@@ -48,10 +37,7 @@ QString LogOnRefusal(const QString& user, const QString& password)
 
 void Exec(sqlite3* db, const char* sql)
 {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
-    sqlite3_free(error);
+    ExecOnFile(db, sql);
 }
 
 // The file as the previous release left it: its text columns NOCASE, its
@@ -60,12 +46,7 @@ void MakeOlder(const QString& path)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    Exec(db, "PRAGMA writable_schema = ON");
-    Exec(db, "UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE QUILLON_NOCASE', 'COLLATE NOCASE') "
-             "WHERE type IN ('table', 'index')");
-    Exec(db, "PRAGMA writable_schema = RESET");
-    Exec(db, "REINDEX NOCASE");
-    Exec(db, "PRAGMA user_version = 1");
+    MakePreviousReleaseFile(db);
     Exec(db, "PRAGMA journal_mode = DELETE");
     sqlite3_close_v2(db);
 }

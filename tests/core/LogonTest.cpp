@@ -22,18 +22,6 @@ protected:
     TestServer server;
 };
 
-clsLogonProfile Profile(const QString& user, const QString& password, const QString& company = kCompany)
-{
-    clsLogonProfile p;
-    p.SQLServer = kServer;
-    p.Company = company;
-    p.CurrentUser = user;
-    p.CurrentUserPwd = password;
-    p.HBServer = QStringLiteral("hbhost");
-    p.HBServerPort = 1331;
-    return p;
-}
-
 }  // namespace
 
 TEST_F(LogonTest, RefusalsHaveTheirOwnMessagesAndCloseTheConnection)

@@ -6,6 +6,7 @@
 #include "base/AppError.h"
 #include "core/CoQuillonSystemEngine.h"
 #include "core/SessionValues.h"
+#include "core/clsLogonProfile.h"
 #include "db/EmbeddedServer.h"
 #include "db/Schema.h"
 #include "platform/forms/FormsRuntime.h"
@@ -153,6 +154,19 @@ inline void LogOnAs(const QString& user, const QString& password)
     g_sServer = kServer;
     g_sUserID = user;
     g_sCompanyID = kCompany;
+}
+
+// A logon profile of the test server's company for the user.
+inline clsLogonProfile Profile(const QString& user, const QString& password, const QString& company = kCompany)
+{
+    clsLogonProfile p;
+    p.SQLServer = kServer;
+    p.Company = company;
+    p.CurrentUser = user;
+    p.CurrentUserPwd = password;
+    p.HBServer = QStringLiteral("hbhost");
+    p.HBServerPort = 1331;
+    return p;
 }
 
 }  // namespace sessiontest

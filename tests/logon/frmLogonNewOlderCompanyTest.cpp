@@ -5,6 +5,7 @@
 
 #include "core/LogonDatabaseFile.h"
 #include "logon/frmLogonNewTestSupport.h"
+#include "PreviousReleaseFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,13 +17,6 @@
 using namespace logontest;
 
 namespace {
-
-void Exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
-    sqlite3_free(error);
-}
 
 // Counts the paints of a window.
 class Paints : public QObject {
@@ -47,14 +41,9 @@ TEST(frmLogonNewOlderCompany, TheWindowKeepsPaintingUnderTheNoteWhileTheFileIsBr
     const QString file = erpdb::FindDatabaseFile(kServer, QStringLiteral("ACMEDB"));
     sqlite3* older = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &older, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    Exec(older, "PRAGMA writable_schema = ON");
-    Exec(older, "UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE QUILLON_NOCASE', 'COLLATE NOCASE') "
-                "WHERE type IN ('table', 'index')");
-    Exec(older, "PRAGMA writable_schema = RESET");
-    Exec(older, "REINDEX NOCASE");
-    Exec(older, "PRAGMA user_version = 1");
+    MakePreviousReleaseFile(older);
     // Another program holds the file's write lock: the rebuild waits for it until the timer lets it go.
-    Exec(older, "BEGIN IMMEDIATE");
+    ExecOnFile(older, "BEGIN IMMEDIATE");
     bool holding = true;
 
     auto w = std::make_unique<frmLogonNew>();
@@ -82,7 +71,7 @@ TEST(frmLogonNewOlderCompany, TheWindowKeepsPaintingUnderTheNoteWhileTheFileIsBr
             }
         w->update();
         if (holding && ticks >= 20 && noteOver) {
-            Exec(older, "ROLLBACK");
+            ExecOnFile(older, "ROLLBACK");
             holding = false;
         }
     });
@@ -90,7 +79,7 @@ TEST(frmLogonNewOlderCompany, TheWindowKeepsPaintingUnderTheNoteWhileTheFileIsBr
     w->picOk_Click();
     timer.stop();
     if (holding)
-        Exec(older, "ROLLBACK");
+        ExecOnFile(older, "ROLLBACK");
     sqlite3_close_v2(older);
 
     EXPECT_GE(ticks, 20);
